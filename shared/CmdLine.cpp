@@ -1,0 +1,141 @@
+#include "CmdLine.h"
+
+#include "Console.h"
+#include "StrUtil.h"
+
+static void FinishToken(std::string& token, tTokenList& tokens) {
+  if (token.empty()) return;
+  if (token.size() >= 2 && token.front() == '"' && token.back() == '"')
+    token = token.substr(1, token.size() - 2);
+  tokens.push_back(token);
+  token.clear();
+}
+
+void SplitParams(const std::string& text, tTokenList& tokens) {
+  enum { InToken, InDouble, InSingle, Between } state = InToken;
+  std::string token;
+  for (char c : text) {
+    bool separator = c == ' ' || c == ',' || c == '\t';
+    switch (state) {
+      case InToken:
+      case Between:
+        if (c == ';') {
+          FinishToken(token, tokens);
+          return;
+        }
+        if (c == '"') {
+          state = InDouble;
+        } else if (c == '\'') {
+          state = InSingle;
+        } else if (separator) {
+          if (state == InToken) FinishToken(token, tokens);
+          state = Between;
+        } else {
+          token += c;
+          state = InToken;
+        }
+        break;
+      case InDouble:
+        if (c == '"')
+          state = InToken;
+        else
+          token += c;
+        break;
+      case InSingle:
+        if (c == '\'')
+          state = InToken;
+        else
+          token += c;
+        break;
+    }
+  }
+  FinishToken(token, tokens);
+}
+
+namespace {
+
+class tParser {
+ public:
+  tParser(std::vector<optionrec>& table, const tParserSettings& settings)
+      : table_(table), settings_(settings) {}
+
+  tParseResult Run(const tTokenList& tokens) {
+    for (const std::string& t : tokens) Take(t);
+    if (pending_) {
+      Report("Error: -" + pending_->OptName + " parameter used without a value.");
+      result_.PendingAtEnd = true;
+    } else if (optionrec* dir = Find(settings_.DirOptName); !dir || dir->OptValue.empty()) {
+      WriteMsg("");
+      for (const std::string& line : settings_.SyntaxLines) WriteMsg(line);
+      WriteMsg("");
+      for (const std::string& line : settings_.ExampleLines) WriteMsg(line);
+      WriteMsg("");
+      result_.ErrorFlag = true;
+    }
+    return result_;
+  }
+
+ private:
+  void Take(const std::string& t) {
+    bool dash = BeginsWith("-", t);
+    if (pending_ && !dash) {
+      pending_->OptValue = t;
+      pending_->OptGiven = true;
+      pending_ = nullptr;
+      return;
+    }
+    std::string lower = LowerAscii(t);
+    optionrec* row = FindWord(lower);
+    if (!dash && !row) {
+      Report("Syntax error: What does \"" + t + "\" mean?");
+      return;
+    }
+    if (pending_) {
+      Report("Syntax error: -" + pending_->OptName + " parameter used without a value.");
+      return;
+    }
+    if (!row) {
+      Report("Syntax error: " + lower + " parameter is unrecognized.");
+    } else if (row->OptTakesValue) {
+      if (row->OptGiven) Report("Error: -" + row->OptName + " parameter specified more than once.");
+      pending_ = row;
+    } else if (row->OptFlag) {
+      *row->OptFlag = true;
+    }
+  }
+
+  // Writes the message, pauses for Enter when the program asks for it, and flags the error.
+  void Report(const std::string& message) {
+    WriteMsg(message);
+    if (settings_.PauseAfterError) {
+      std::string ignored;
+      ReadConsoleLine(ignored);
+    }
+    result_.ErrorFlag = true;
+  }
+
+  optionrec* FindWord(const std::string& word) {
+    for (optionrec& row : table_)
+      for (const std::string& w : row.OptWords)
+        if (w == word) return &row;
+    return nullptr;
+  }
+
+  optionrec* Find(const std::string& name) {
+    for (optionrec& row : table_)
+      if (row.OptName == name) return &row;
+    return nullptr;
+  }
+
+  std::vector<optionrec>& table_;
+  const tParserSettings& settings_;
+  optionrec* pending_ = nullptr;
+  tParseResult result_;
+};
+
+}  // namespace
+
+tParseResult ParseOptions(const tTokenList& tokens, std::vector<optionrec>& table,
+                          const tParserSettings& settings) {
+  return tParser(table, settings).Run(tokens);
+}

@@ -1,0 +1,40 @@
+// The command-line tokenizer and the option parser shared by both programs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using tTokenList = std::vector<std::string>;
+
+// Splits a raw command line into tokens: blanks, commas and tabs separate; single and
+// double quotes group (and are dropped); an unquoted ";" ends the line.
+void SplitParams(const std::string& text, tTokenList& tokens);
+
+// One row of a program's option table.
+struct optionrec {
+  std::string OptName;                // canonical name, used in messages ("dir", "lang")
+  std::vector<std::string> OptWords;  // lower-case words that select the row ("-dir", "/y")
+  bool OptTakesValue = false;
+  std::string OptValue;  // default before parsing, value after
+  bool OptGiven = false;
+  bool* OptFlag = nullptr;  // set by a switch, when present
+};
+
+struct tParserSettings {
+  bool PauseAfterError = false;
+  std::vector<std::string> SyntaxLines;
+  std::vector<std::string> ExampleLines;
+  std::string DirOptName = "dir";  // the row whose empty value brings up the usage text
+};
+
+struct tParseResult {
+  bool ErrorFlag = false;
+  // Set when the tokens ended while an option still waited for its value.
+  bool PendingAtEnd = false;
+};
+
+// Checks every token against `table`, stores values and switches, reports each problem as
+// one console line (followed by a pause when the settings ask for one), and prints the
+// usage text when no directory was given.
+tParseResult ParseOptions(const tTokenList& tokens, std::vector<optionrec>& table,
+                          const tParserSettings& settings);

@@ -1,0 +1,67 @@
+// Buffered output to a file: a 64 KiB buffer inside the object, written out in full blocks.
+// tOutputFile_File writes a new file beside its target and puts it in the target's place
+// only on Commit, so a failed save never leaves a half-written page.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Platform.h"
+
+class tOutputFile {
+ public:
+  static constexpr int32_t kBufSize = 65536;
+
+  virtual ~tOutputFile() = default;
+  // Hands the buffered bytes to the sink and empties the buffer.
+  virtual void Flush() {}
+  // Hands a block straight to the sink, bypassing the buffer.
+  virtual void WriteDirect(const char* data, int32_t count) {
+    (void)data;
+    (void)count;
+  }
+
+  // Buffers `count` bytes; blocks of 64 KiB or more go straight to the sink after what was
+  // buffered before. The buffer is flushed the moment it is full.
+  void WriteBlock(const char* data, int32_t count);
+  // `text` followed by CR LF, byte for byte.
+  void WriteLine(std::string_view text);
+
+  bool IsOpen = false;
+  int32_t BufUsed = 0;
+  int32_t BufFree = kBufSize;
+  char OutBuf[kBufSize];
+
+ protected:
+  tOutputFile() = default;
+};
+
+class tOutputFile_File : public tOutputFile {
+ public:
+  // Starts a new file that will replace `fileName`. Throws tFatalError ("Cannot create
+  // file ...") when it cannot be created.
+  explicit tOutputFile_File(const std::string& fileName);
+  // Without Commit the new file is removed and the target keeps its old bytes.
+  ~tOutputFile_File() override;
+
+  void Flush() override;
+  void WriteDirect(const char* data, int32_t count) override;
+  // Writes out the rest of the buffer, closes the file and puts it in the target's place.
+  // Throws tFatalError naming the file and the reason.
+  void Commit();
+
+ private:
+  void Put(const char* data, int32_t count);
+  std::string fileName_;
+  std::unique_ptr<plat::tReplacementFile> OutStream;
+};
+
+// Test seam: makes output files fail as a full disk or a refused rename would, so that the
+// never-lose-a-page promise can be tested on every platform without special mounts.
+struct tWriteFaults {
+  int64_t BytesBeforeFull = -1;  // bytes that still fit; -1 for no limit
+  bool CommitFails = false;
+};
+extern tWriteFaults WriteFaults;

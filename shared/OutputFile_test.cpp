@@ -1,0 +1,112 @@
+#include "OutputFile.h"
+
+#include <gtest/gtest.h>
+
+#include "Errors.h"
+#include "TestUtil.h"
+
+namespace {
+
+// Records each block the buffer hands on, as "F<n>" for a flush and "D<n>" for a direct
+// write, and the bytes in order.
+class tRecordingSink : public tOutputFile {
+ public:
+  void Flush() override {
+    if (BufUsed > 0) {
+      Calls += "F" + std::to_string(BufUsed) + " ";
+      Bytes.append(OutBuf, BufUsed);
+    }
+    BufUsed = 0;
+    BufFree = kBufSize;
+  }
+  void WriteDirect(const char* data, int32_t count) override {
+    Calls += "D" + std::to_string(count) + " ";
+    Bytes.append(data, count);
+  }
+  std::string Calls, Bytes;
+};
+
+}  // namespace
+
+TEST(OutputFile, BufferBoundaries) {
+  const int32_t K = tOutputFile::kBufSize;
+  {
+    tRecordingSink s;
+    std::string a(K - 1, 'a');
+    s.WriteBlock(a.data(), K - 1);
+    EXPECT_EQ(s.Calls, "");
+    s.WriteBlock("b", 1);  // fills the buffer: flushed at once
+    EXPECT_EQ(s.Calls, "F65536 ");
+    EXPECT_EQ(s.BufUsed, 0);
+    EXPECT_EQ(s.BufFree, K);
+    s.WriteBlock("", 0);
+    s.Flush();
+    EXPECT_EQ(s.Calls, "F65536 ");
+  }
+  {
+    // A line of 65,534 bytes makes a 65,536-byte block: what was buffered goes first, then
+    // the block directly.
+    tRecordingSink s;
+    s.WriteLine("head");
+    s.WriteLine(std::string(K - 2, 'x'));
+    EXPECT_EQ(s.Calls, "F6 D65536 ");
+    EXPECT_EQ(s.Bytes, "head\r\n" + std::string(K - 2, 'x') + "\r\n");
+  }
+  {
+    // A block that does not fit is split: the buffer is filled, flushed, and refilled.
+    tRecordingSink s;
+    std::string a(40000, 'a');
+    s.WriteBlock(a.data(), 40000);
+    s.WriteBlock(a.data(), 40000);
+    EXPECT_EQ(s.Calls, "F65536 ");
+    EXPECT_EQ(s.BufUsed, 80000 - K);
+    EXPECT_EQ(s.BufUsed + s.BufFree, K);
+  }
+  {
+    tRecordingSink s;
+    s.WriteLine("a\r\n");
+    s.WriteLine("");
+    s.Flush();
+    EXPECT_EQ(s.Bytes, "a\r\n\r\n\r\n");
+  }
+}
+
+TEST(OutputFile, FileIsWrittenOnlyOnCommit) {
+  tScopedTempDir dir;
+  std::string path = dir.Path() + "f.txt";
+  WriteFileBytes(path, "old");
+  {
+    tOutputFile_File f(path);
+    f.WriteLine("one");
+    f.WriteLine("two");
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    f.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes(path), "one\r\ntwo\r\n");
+  {
+    tOutputFile_File f(path);
+    f.WriteLine(std::string(100000, 'z'));
+  }  // dropped without Commit: the old bytes stay, the new file is gone
+  EXPECT_EQ(ReadFileBytes(path), "one\r\ntwo\r\n");
+  EXPECT_EQ(ListNames(dir.Path()), "f.txt");
+  {
+    tOutputFile_File f(dir.Path() + "empty.txt");
+    f.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "empty.txt"), "");
+}
+
+TEST(OutputFile, FullDiskIsNeverSilent) {
+  tScopedTempDir dir;
+  std::string path = dir.Path() + "f.txt";
+  tOutputFile_File f(path);
+  WriteFaults.BytesBeforeFull = 10;
+  f.WriteLine("short");
+  EXPECT_THROW(
+      {
+        f.WriteLine("longer than what is left");
+        f.Commit();
+      },
+      tFatalError);
+  WriteFaults = tWriteFaults();
+}

@@ -1,0 +1,94 @@
+// The operating-system services the programs use, behind one interface with two backends:
+// Platform_win32.cpp (Win32 ANSI calls) and Platform_posix.cpp (Linux, macOS).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Console.h"
+
+namespace plat {
+
+// Process set-up that the backend needs before anything else runs (binary console on
+// Windows, SIGPIPE ignored on POSIX).
+void InitProcess();
+
+// The whole command line as one text, the program's path first. Windows takes it as the
+// system passed it; POSIX rebuilds it from argv, quoting each argument so that SplitParams
+// gives it back unchanged.
+std::string RawCommandLine(int argc, char** argv);
+
+// The process's real console: standard output, standard input, the message box.
+::tConsole& ProcessConsole();
+
+// Paths.
+extern const char kPathSep;  // '\\' on Windows, '/' elsewhere
+// True for the characters that end a path's directory part ("\", "/", ":" on Windows).
+bool IsDirSep(char c);
+// The path up to and including its last separator; empty when it has none.
+std::string DirPart(std::string_view path);
+// The path resolved against the current directory, "." and ".." segments removed.
+std::string AbsolutePath(const std::string& path);
+
+// True for an existing entry that is not a directory.
+bool FileExists(const std::string& path);
+// The names of the entries that match `pattern` (a directory part and a name with the
+// wildcards "*" and "?"), every kind of entry included, "." and ".." too when the
+// directory lists them. The whole listing is taken before it is returned.
+std::vector<std::string> ListDirectory(const std::string& pattern);
+
+// The system's text for the last failed call (errno / GetLastError).
+std::string LastErrorText();
+
+// A file opened for reading. Read gives the number of bytes read, 0 at the end, -1 on error.
+class tInputFile {
+ public:
+  tInputFile() = default;
+  ~tInputFile();
+  tInputFile(const tInputFile&) = delete;
+  tInputFile& operator=(const tInputFile&) = delete;
+  bool Open(const std::string& path);
+  long Read(char* buf, long size);
+  void Close();
+
+ private:
+  intptr_t handle_ = -1;
+};
+
+// A new file written beside `target` and then renamed over it: the way a page is replaced
+// without ever being half-written. Every failure throws tFatalError naming the file and the
+// system's reason; a file that was not committed is removed by the destructor.
+class tReplacementFile {
+ public:
+  explicit tReplacementFile(const std::string& target);
+  ~tReplacementFile();
+  tReplacementFile(const tReplacementFile&) = delete;
+  tReplacementFile& operator=(const tReplacementFile&) = delete;
+  // Writes every byte or throws.
+  void Write(const char* data, size_t size);
+  // Closes the new file and puts it in the target's place. A read-only target becomes
+  // writable; its other permission bits or attributes are kept.
+  void Commit();
+  const std::string& TempPath() const { return temp_; }
+
+ private:
+  void Discard();
+  std::string target_;
+  std::string temp_;
+  intptr_t handle_ = -1;
+  bool committed_ = false;
+};
+
+// An embedded resource of the program: on Windows from the executable's resources, on
+// POSIX from byte arrays compiled in (see tResourceRegistration).
+bool FindResource(const std::string& type, const std::string& name, std::string_view& bytes);
+
+// Registers compiled-in bytes under a type and name (POSIX builds; harmless elsewhere).
+struct tResourceRegistration {
+  tResourceRegistration(const char* type, const char* name, const unsigned char* data, size_t size);
+};
+
+}  // namespace plat

@@ -1,0 +1,295 @@
+// POSIX backend of the platform layer (Linux, macOS).
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "Errors.h"
+#include "Platform.h"
+
+namespace plat {
+
+void InitProcess() {
+  // A closed pipe on standard output must show as a failed write, not kill the process.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+// --- Command line -------------------------------------------------------------------------
+
+// Quotes one argument so that SplitParams gives it back as one token: runs without single
+// quotes go between single quotes, and each single quote between double quotes.
+static std::string QuoteArg(const std::string& arg) {
+  std::string out;
+  size_t i = 0;
+  while (i < arg.size()) {
+    if (arg[i] == '\'') {
+      out += "\"'\"";
+      ++i;
+      continue;
+    }
+    size_t j = arg.find('\'', i);
+    if (j == std::string::npos) j = arg.size();
+    out += '\'';
+    out.append(arg, i, j - i);
+    out += '\'';
+    i = j;
+  }
+  return out;
+}
+
+std::string RawCommandLine(int argc, char** argv) {
+  std::string line;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0) line += ' ';
+    line += QuoteArg(argv[i]);
+  }
+  return line;
+}
+
+// --- Console ------------------------------------------------------------------------------
+
+namespace {
+
+class tStdConsole : public ::tConsole {
+ public:
+  bool Write(std::string_view text) override {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  }
+  bool Flush() override { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+  tReadResult ReadLine(std::string& line) override {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::getc(stdin)) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      line += static_cast<char>(c);
+    }
+    if (c == EOF && std::ferror(stdin)) return tReadResult::Failed;
+    if (!any) return tReadResult::End;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return tReadResult::Line;
+  }
+  // No window system: the box's text goes to standard error.
+  void MessageBox(const std::string& text) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+  }
+};
+
+}  // namespace
+
+::tConsole& ProcessConsole() {
+  static tStdConsole console;
+  return console;
+}
+
+}  // namespace plat
+
+const char* ConsoleLineEnd() {
+  return "\n";
+}
+
+namespace plat {
+
+// --- Paths --------------------------------------------------------------------------------
+
+const char kPathSep = '/';
+
+bool IsDirSep(char c) {
+  return c == '/';
+}
+
+std::string DirPart(std::string_view path) {
+  size_t at = path.find_last_of('/');
+  return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::string full = path;
+  if (full.empty() || full[0] != '/') {
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    full = std::string(cwd) + "/" + path;
+  }
+  // Lexical clean-up: no symbolic links are resolved.
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= full.size()) {
+    size_t j = full.find('/', i);
+    if (j == std::string::npos) j = full.size();
+    std::string seg = full.substr(i, j - i);
+    if (seg == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!seg.empty() && seg != ".") {
+      parts.push_back(seg);
+    }
+    i = j + 1;
+  }
+  std::string out;
+  for (const std::string& seg : parts) {
+    out += '/';
+    out += seg;
+  }
+  if (out.empty()) out.push_back('/');
+  // A trailing separator names the same directory: keep it, as the full-path service does.
+  if (full.back() == '/' && out.back() != '/') out += '/';
+  return out;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Windows wildcard matching: "*" any run, "?" one character; "*.*" matches every name.
+static bool Matches(const char* pat, const char* name) {
+  if (std::strcmp(pat, "*.*") == 0) return true;
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name) {
+    if (*pat == '?' || *pat == *name) {
+      ++pat;
+      ++name;
+    } else if (*pat == '*') {
+      star = pat++;
+      resume = name;
+    } else if (star) {
+      pat = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pat == '*') ++pat;
+  return *pat == 0;
+}
+
+std::vector<std::string> ListDirectory(const std::string& pattern) {
+  std::vector<std::string> names;
+  std::string dir = DirPart(pattern);
+  std::string mask = pattern.substr(dir.size());
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return names;
+  while (dirent* e = readdir(d))
+    if (Matches(mask.c_str(), e->d_name)) names.push_back(e->d_name);
+  closedir(d);
+  return names;
+}
+
+std::string LastErrorText() {
+  return std::strerror(errno);
+}
+
+// --- Reading ------------------------------------------------------------------------------
+
+tInputFile::~tInputFile() {
+  Close();
+}
+
+bool tInputFile::Open(const std::string& path) {
+  Close();
+  handle_ = ::open(path.c_str(), O_RDONLY);
+  return handle_ >= 0;
+}
+
+long tInputFile::Read(char* buf, long size) {
+  for (;;) {
+    ssize_t n = ::read(static_cast<int>(handle_), buf, static_cast<size_t>(size));
+    if (n < 0 && errno == EINTR) continue;
+    return static_cast<long>(n);
+  }
+}
+
+void tInputFile::Close() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+// --- Replacing a file ---------------------------------------------------------------------
+
+[[noreturn]] static void Fail(const char* what, const std::string& path, int err) {
+  throw tFatalError(std::string(what) + " \"" + path + "\". " + std::strerror(err));
+}
+
+tReplacementFile::tReplacementFile(const std::string& target) : target_(target) {
+  std::string dir = DirPart(target);
+  std::string base = target.substr(dir.size());
+  temp_ = dir + "." + base + ".XXXXXX";
+  int fd = mkstemp(temp_.data());
+  if (fd < 0) Fail("Cannot create file", AbsolutePath(target), errno);
+  handle_ = fd;
+}
+
+tReplacementFile::~tReplacementFile() {
+  if (!committed_) Discard();
+}
+
+void tReplacementFile::Discard() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+  ::unlink(temp_.c_str());
+}
+
+void tReplacementFile::Write(const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(static_cast<int>(handle_), data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) Fail("Cannot write file", AbsolutePath(target_), n < 0 ? errno : ENOSPC);
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void tReplacementFile::Commit() {
+  int fd = static_cast<int>(handle_);
+  // The new file takes the old one's permission bits, with the owner's write bit added, and
+  // its owner where we may set it; a new page gets the usual bits for a new file.
+  struct stat st;
+  mode_t mode;
+  if (stat(target_.c_str(), &st) == 0) {
+    mode = (st.st_mode & 07777) | S_IWUSR;
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not ours to give away: the page then belongs to whoever saved it, as with any editor.
+    }
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (fchmod(fd, mode) != 0) Fail("Cannot write file", AbsolutePath(target_), errno);
+  handle_ = -1;
+  if (::close(fd) != 0) Fail("Cannot write file", AbsolutePath(target_), errno);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0)
+    Fail("Cannot replace file", AbsolutePath(target_), errno);
+  committed_ = true;
+}
+
+// --- Embedded resources -------------------------------------------------------------------
+
+static std::map<std::string, std::string_view>& Resources() {
+  static std::map<std::string, std::string_view> table;
+  return table;
+}
+
+tResourceRegistration::tResourceRegistration(const char* type, const char* name,
+                                             const unsigned char* data, size_t size) {
+  Resources()[std::string(type) + "/" + name] =
+      std::string_view(reinterpret_cast<const char*>(data), size);
+}
+
+bool FindResource(const std::string& type, const std::string& name, std::string_view& bytes) {
+  auto it = Resources().find(type + "/" + name);
+  if (it == Resources().end()) return false;
+  bytes = it->second;
+  return true;
+}
+
+}  // namespace plat

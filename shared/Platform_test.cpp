@@ -1,0 +1,92 @@
+#include "Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "CmdLine.h"
+#include "TestUtil.h"
+
+static const bool kWindows = plat::kPathSep == '\\';
+
+// Turns "/"-separated test paths into the platform's.
+static std::string P(std::string path) {
+  std::replace(path.begin(), path.end(), '/', plat::kPathSep);
+  return path;
+}
+
+TEST(Platform, DirPart) {
+  EXPECT_EQ(plat::DirPart(P("/a/b/c.htm")), P("/a/b/"));
+  EXPECT_EQ(plat::DirPart(P("/a/b/")), P("/a/b/"));
+  EXPECT_EQ(plat::DirPart("name.htm"), "");
+  if (kWindows) {
+    EXPECT_EQ(plat::DirPart("c:name.htm"), "c:");
+    EXPECT_EQ(plat::DirPart("c:\\x/y.htm"), "c:\\x/");
+  }
+}
+
+TEST(Platform, AbsolutePath) {
+  std::string cwd = std::filesystem::current_path().string();
+  std::string abs = plat::AbsolutePath(P("docs/./sub/../help/"));
+  EXPECT_EQ(abs, cwd + P("/docs/help/"));
+  EXPECT_EQ(plat::DirPart(abs), abs);
+  if (!kWindows) {
+    EXPECT_EQ(plat::AbsolutePath("/a//b/../c"), "/a/c");
+    EXPECT_EQ(plat::AbsolutePath("/../.."), "/");
+  }
+}
+
+TEST(Platform, ListingAndExistence) {
+  tScopedTempDir dir;
+  for (const char* name : {"bookshelf.html", "a.htm", "b.html", "noext"})
+    WriteFileBytes(dir.Path() + name, "x");
+  std::filesystem::create_directory(dir.Path() + "sub.html");
+
+  auto list = [&](const std::string& mask) {
+    std::vector<std::string> names = plat::ListDirectory(dir.Path() + mask);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& n) { return n == "." || n == ".."; }),
+                names.end());
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const std::string& n : names) out += n + " ";
+    return out;
+  };
+  EXPECT_EQ(list("*.*"), "a.htm b.html bookshelf.html noext sub.html ");
+  EXPECT_EQ(list("*.html"), "b.html bookshelf.html sub.html ");
+  EXPECT_EQ(list("?.htm"), "a.htm ");
+  EXPECT_EQ(list("bookshelf.html"), "bookshelf.html ");
+  EXPECT_EQ(list("nothing*"), "");
+  EXPECT_TRUE(plat::ListDirectory(dir.Path() + P("missing/*.*")).empty());
+
+  EXPECT_TRUE(plat::FileExists(dir.Path() + "a.htm"));
+  EXPECT_FALSE(plat::FileExists(dir.Path() + "sub.html"));
+  EXPECT_FALSE(plat::FileExists(dir.Path() + "missing"));
+}
+
+TEST(Platform, CommandLineSurvivesTokenizing) {
+  if (kWindows) GTEST_SKIP() << "Windows passes the command line as typed";
+  std::vector<std::string> args = {"/usr/bin/prog", "-path",      "My Docs, old; new",
+                                   "it's",          "say \"hi\"", "",
+                                   "a'b\"c",        "tab\there"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  tTokenList tokens;
+  SplitParams(plat::RawCommandLine(static_cast<int>(argv.size()), argv.data()), tokens);
+  tTokenList expected = {"/usr/bin/prog", "-path",  "My Docs, old; new", "it's",
+                         "say \"hi\"",    "a'b\"c", "tab\there"};
+  EXPECT_EQ(tokens, expected);
+}
+
+TEST(Platform, InputFileReadsBlocks) {
+  tScopedTempDir dir;
+  WriteFileBytes(dir.Path() + "f", "abcdef");
+  plat::tInputFile in;
+  ASSERT_TRUE(in.Open(dir.Path() + "f"));
+  char buf[4];
+  EXPECT_EQ(in.Read(buf, 4), 4);
+  EXPECT_EQ(in.Read(buf, 4), 2);
+  EXPECT_EQ(in.Read(buf, 4), 0);
+  EXPECT_FALSE(in.Open(dir.Path() + "missing"));
+}

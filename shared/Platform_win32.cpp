@@ -1,0 +1,245 @@
+// Win32 backend of the platform layer, ANSI ("...A") calls throughout.
+// Our headers come first: <windows.h> then defines MessageBox and FindResource as macros,
+// which are dropped again below so that our own names of those words stay intact.
+#include "Errors.h"
+#include "Platform.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#undef MessageBox
+#undef FindResource
+
+namespace plat {
+
+void InitProcess() {
+  // Console bytes go out as written: the line ends are ours, CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+}
+
+// --- Command line -------------------------------------------------------------------------
+
+std::string RawCommandLine(int, char**) {
+  return GetCommandLineA();
+}
+
+// --- Console ------------------------------------------------------------------------------
+
+namespace {
+
+class tStdConsole : public ::tConsole {
+ public:
+  bool Write(std::string_view text) override {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  }
+  bool Flush() override { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+  tReadResult ReadLine(std::string& line) override {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::getc(stdin)) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      line += static_cast<char>(c);
+    }
+    if (c == EOF && std::ferror(stdin)) return tReadResult::Failed;
+    if (!any) return tReadResult::End;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return tReadResult::Line;
+  }
+  void MessageBox(const std::string& text) override {
+    MessageBoxA(nullptr, text.c_str(), "", MB_OK | MB_TASKMODAL);
+  }
+};
+
+}  // namespace
+
+::tConsole& ProcessConsole() {
+  static tStdConsole console;
+  return console;
+}
+
+}  // namespace plat
+
+const char* ConsoleLineEnd() {
+  return "\r\n";
+}
+
+namespace plat {
+
+// --- Paths --------------------------------------------------------------------------------
+
+const char kPathSep = '\\';
+
+bool IsDirSep(char c) {
+  return c == '\\' || c == '/' || c == ':';
+}
+
+std::string DirPart(std::string_view path) {
+  size_t at = path.find_last_of("\\/:");
+  return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
+}
+
+std::string AbsolutePath(const std::string& path) {
+  DWORD n = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::string out(n, '\0');
+  n = GetFullPathNameA(path.c_str(), n, out.data(), nullptr);
+  out.resize(n);
+  return out;
+}
+
+bool FileExists(const std::string& path) {
+  DWORD attrs = GetFileAttributesA(path.c_str());
+  return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<std::string> ListDirectory(const std::string& pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA(pattern.c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.push_back(data.cFileName);
+  } while (FindNextFileA(h, &data));
+  FindClose(h);
+  return names;
+}
+
+static std::string ErrorText(DWORD err) {
+  char* text = nullptr;
+  DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string out = n ? std::string(text, n) : "System error " + std::to_string(err);
+  if (text) LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+    out.pop_back();
+  return out;
+}
+
+std::string LastErrorText() {
+  return ErrorText(GetLastError());
+}
+
+// --- Reading ------------------------------------------------------------------------------
+
+tInputFile::~tInputFile() {
+  Close();
+}
+
+bool tInputFile::Open(const std::string& path) {
+  Close();
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  handle_ = reinterpret_cast<intptr_t>(h);
+  return true;
+}
+
+long tInputFile::Read(char* buf, long size) {
+  DWORD got = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buf, static_cast<DWORD>(size), &got, nullptr))
+    return -1;
+  return static_cast<long>(got);
+}
+
+void tInputFile::Close() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+}
+
+// --- Replacing a file ---------------------------------------------------------------------
+
+[[noreturn]] static void Fail(const char* what, const std::string& path, DWORD err) {
+  throw tFatalError(std::string(what) + " \"" + path + "\". " + ErrorText(err));
+}
+
+tReplacementFile::tReplacementFile(const std::string& target) : target_(target) {
+  std::string dir = DirPart(target);
+  std::string base = target.substr(dir.size());
+  // A name of our own beside the target, created new and held with no sharing.
+  for (unsigned tries = 0;; ++tries) {
+    temp_ = dir + "~" + base + "." + std::to_string(GetCurrentProcessId()) + "." +
+            std::to_string(tries) + ".tmp";
+    HANDLE h = CreateFileA(temp_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      handle_ = reinterpret_cast<intptr_t>(h);
+      return;
+    }
+    DWORD err = GetLastError();
+    if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || tries >= 100)
+      Fail("Cannot create file", AbsolutePath(target), err);
+  }
+}
+
+tReplacementFile::~tReplacementFile() {
+  if (!committed_) Discard();
+}
+
+void tReplacementFile::Discard() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+  DeleteFileA(temp_.c_str());
+}
+
+void tReplacementFile::Write(const char* data, size_t size) {
+  while (size > 0) {
+    DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD done = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(handle_), data, chunk, &done, nullptr))
+      Fail("Cannot write file", AbsolutePath(target_), GetLastError());
+    if (done == 0) Fail("Cannot write file", AbsolutePath(target_), ERROR_DISK_FULL);
+    data += done;
+    size -= done;
+  }
+}
+
+void tReplacementFile::Commit() {
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  handle_ = -1;
+  if (!CloseHandle(h)) Fail("Cannot write file", AbsolutePath(target_), GetLastError());
+  // A read-only, hidden or system target refuses to be replaced: clear its attributes for
+  // the move, then give the new file the old ones without the read-only bit.
+  DWORD attrs = GetFileAttributesA(target_.c_str());
+  bool existed = attrs != INVALID_FILE_ATTRIBUTES;
+  if (existed && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+    Fail("Cannot replace file", AbsolutePath(target_), ERROR_ACCESS_DENIED);
+  }
+  if (existed) SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (!MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DWORD err = GetLastError();
+    if (existed) SetFileAttributesA(target_.c_str(), attrs);
+    Fail("Cannot replace file", AbsolutePath(target_), err);
+  }
+  committed_ = true;
+  if (existed) {
+    DWORD keep = attrs & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA(target_.c_str(), keep ? keep : FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+// --- Embedded resources -------------------------------------------------------------------
+
+tResourceRegistration::tResourceRegistration(const char*, const char*, const unsigned char*,
+                                             size_t) {}
+
+bool FindResource(const std::string& type, const std::string& name, std::string_view& bytes) {
+  HRSRC res = FindResourceA(nullptr, name.c_str(), type.c_str());
+  if (!res) return false;
+  HGLOBAL mem = LoadResource(nullptr, res);
+  if (!mem) return false;
+  const void* data = LockResource(mem);
+  DWORD size = SizeofResource(nullptr, res);
+  if (!data) return false;
+  bytes = std::string_view(static_cast<const char*>(data), size);
+  return true;
+}
+
+}  // namespace plat

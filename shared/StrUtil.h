@@ -1,0 +1,23 @@
+// Small byte-string helpers: prefix/suffix tests, tails, trimming and ASCII case folding.
+// Positions count from 1; 0 means "not found".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// True when `text` begins with `prefix` (exact, case-sensitive).
+bool BeginsWith(std::string_view prefix, std::string_view text);
+// True when `text` ends with `suffix` (exact, case-sensitive).
+bool EndsWith(std::string_view suffix, std::string_view text);
+// The part of `text` from 1-based `pos` to its end; empty past the end. A position below 1
+// is taken as 1.
+std::string TailFrom(std::string_view text, int pos);
+
+// 1-based position of the first occurrence of `fragment` in `text`, 0 when absent or when
+// `fragment` is empty.
+int Pos(std::string_view fragment, std::string_view text);
+// `text` without the characters of code 0 to 32 at both ends.
+std::string Trim(std::string_view text);
+// ASCII-only case folding: bytes from 0x80 up are never changed.
+std::string UpperAscii(std::string_view text);
+std::string LowerAscii(std::string_view text);

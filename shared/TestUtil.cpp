@@ -1,0 +1,108 @@
+#include "TestUtil.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "Platform.h"
+
+namespace fs = std::filesystem;
+
+tScopedTempDir::tScopedTempDir() {
+  static std::atomic<int> serial{0};
+  const char* root = std::getenv("HELPTOOLS_TEST_TMP");
+  fs::path base = root && *root ? fs::path(root) : fs::temp_directory_path();
+  fs::create_directories(base);
+  for (int i = 0;; ++i) {
+    fs::path p = base / ("t" + std::to_string(std::rand()) + "_" + std::to_string(serial++));
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) {
+      path_ = p.string() + plat::kPathSep;
+      return;
+    }
+  }
+}
+
+tScopedTempDir::~tScopedTempDir() {
+  std::error_code ec;
+  // Read-only entries would stop the removal on Windows: make everything writable first.
+  for (auto& e : fs::recursive_directory_iterator(path_, ec))
+    fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool PathExists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+std::string ListNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (auto& n : names) out += (out.empty() ? "" : " ") + n;
+  return out;
+}
+
+tFakeConsole::tFakeConsole() {
+  SetConsole(this);
+}
+tFakeConsole::~tFakeConsole() {
+  SetConsole(nullptr);
+}
+
+bool tFakeConsole::Write(std::string_view text) {
+  if (FailWrites) return false;
+  std::string_view end = ConsoleLineEnd();
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text.substr(i, end.size()) == end) {
+      Out += '\n';
+      i += end.size();
+    } else {
+      Out += text[i++];
+    }
+  }
+  return true;
+}
+
+tReadResult tFakeConsole::ReadLine(std::string& line) {
+  ++Reads;
+  if (FailReads) return tReadResult::Failed;
+  if (Input.empty()) {
+    line.clear();
+    return tReadResult::End;
+  }
+  line = Input.front();
+  Input.pop_front();
+  return tReadResult::Line;
+}
+
+void FillDoc(tTxtFile& doc, const std::vector<std::string>& lines) {
+  doc.Clear();
+  for (const std::string& line : lines) doc.InsertLine(line);
+}
+
+std::vector<std::string> DocLines(const tTxtFile& doc) {
+  std::vector<std::string> lines;
+  if (doc.Head)
+    for (strrec* rec = doc.Head->next; rec; rec = rec->next) lines.push_back(rec->text);
+  return lines;
+}

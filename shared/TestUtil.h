@@ -1,0 +1,54 @@
+// Helpers for the unit tests: a scratch directory removed afterwards, whole-file reads and
+// writes, and a console that records what a run prints and feeds what it reads.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Console.h"
+#include "TxtFile.h"
+
+// A fresh directory under HELPTOOLS_TEST_TMP (or the system's temporary directory),
+// removed with its contents when the object goes.
+class tScopedTempDir {
+ public:
+  tScopedTempDir();
+  ~tScopedTempDir();
+  // The directory's path with a trailing separator.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+bool PathExists(const std::string& path);
+// Names in a directory, "." and ".." left out, sorted.
+std::string ListNames(const std::string& dir);
+
+// Installed for its lifetime as the console. Out holds every byte written, with the
+// platform's line ends turned into "\n"; Boxes the message box texts; Input the lines that
+// reads return, then the end of input.
+class tFakeConsole : public tConsole {
+ public:
+  tFakeConsole();
+  ~tFakeConsole() override;
+  bool Write(std::string_view text) override;
+  bool Flush() override { return !FailWrites; }
+  tReadResult ReadLine(std::string& line) override;
+  void MessageBox(const std::string& text) override { Boxes += text + "\n"; }
+
+  std::string Out;
+  std::string Boxes;
+  std::deque<std::string> Input;
+  int Reads = 0;  // reads made, end of input included
+  bool FailWrites = false;
+  bool FailReads = false;
+};
+
+// Replaces the document's lines with `lines` (cursor on the last line, Modified false).
+void FillDoc(tTxtFile& doc, const std::vector<std::string>& lines);
+// The document's lines in order, without touching its cursor.
+std::vector<std::string> DocLines(const tTxtFile& doc);

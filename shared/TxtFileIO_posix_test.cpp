@@ -1,0 +1,41 @@
+// A real full disk on POSIX: a file-size limit makes the write fail as a full disk does.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include "Errors.h"
+#include "TestUtil.h"
+#include "TxtFile.h"
+
+TEST(TxtFileSavePosix, FileSizeLimitLeavesPageUntouched) {
+  tScopedTempDir dir;
+  std::string path = dir.Path() + "page.htm";
+  std::string old;
+  for (int i = 0; i < 50000; ++i) old += "a line of the page\n";  // 950 KB, saved larger
+  WriteFileBytes(path, old);
+  tTxtFile d;
+  ASSERT_TRUE(d.Load(path));
+
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = saved;
+  limit.rlim_cur = 300000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  bool threw = false;
+  std::string message;
+  try {
+    d.Save();
+  } catch (const tFatalError& e) {
+    threw = true;
+    message = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_TRUE(threw);
+  EXPECT_NE(message.find("page.htm"), std::string::npos) << message;
+  EXPECT_TRUE(ReadFileBytes(path) == old);
+  EXPECT_EQ(ListNames(dir.Path()), "page.htm");
+}

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Errors.h"
+#include "OutputFile.h"
+#include "TestUtil.h"
+#include "TxtFile.h"
+
+using Lines = std::vector<std::string>;
+
+// What a file's bytes load as, and what saving that document writes.
+TEST(TxtFileLoad, LinesFromBytes) {
+  struct Case {
+    std::string bytes;
+    Lines lines;
+    std::string saved;
+  } cases[] = {
+      {"", {}, ""},
+      {"\n", {""}, "\r\n"},
+      {"text\n", {"text"}, "text\r\n"},
+      {"text\r\n", {"text"}, "text\r\n"},
+      {"text\r", {"text"}, "text\r\n"},
+      {"text", {"text"}, "text\r\n"},
+      {"text\r\n\r\n", {"text", ""}, "text\r\n\r\n"},
+      {"a\n\rb\n", {"a", "\rb"}, "a\r\n\rb\r\n"},
+      {"a\r\r\nb", {"a\r", "b"}, "a\r\r\nb\r\n"},
+      {"a\rb", {"a\rb"}, "a\rb\r\n"},
+      {std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}, std::string("a\0b\r\nc\r\n", 8)},
+      {"a\n\x1a", {"a"}, "a\r\n"},
+      {"a\n\x1a\n", {"a"}, "a\r\n"},
+      {"a\nb\x1a", {"a", "b\x1a"}, "a\r\nb\x1a\r\n"},
+      {"\x1a\na", {"\x1a", "a"}, "\x1a\r\na\r\n"},
+      {"\x1a", {}, ""},
+  };
+  tScopedTempDir dir;
+  std::string path = dir.Path() + "page.htm";
+  for (const Case& c : cases) {
+    WriteFileBytes(path, c.bytes);
+    tTxtFile d;
+    d.Modified = true;
+    EXPECT_TRUE(d.Load(path));
+    EXPECT_EQ(DocLines(d), c.lines) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(d.Count, static_cast<int>(c.lines.size()));
+    EXPECT_EQ(d.LineNo, d.Count);  // on the last line, or the head record
+    EXPECT_FALSE(d.Modified);
+    EXPECT_EQ(d.FileName, path);
+    d.Save();
+    EXPECT_EQ(ReadFileBytes(path), c.saved) << testing::PrintToString(c.bytes);
+  }
+}
+
+// The 64000-byte read blocks must not show in the result.
+TEST(TxtFileLoad, BlockBoundaries) {
+  const size_t kBlock = 64000;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"CR LF split over the boundary",
+       std::string(kBlock - 1, 'a') + "\r\nb",
+       {std::string(kBlock - 1, 'a'), "b"}},
+      {"lone CR as the last byte of a block",
+       std::string(kBlock - 1, 'a') + "\rb\n",
+       {std::string(kBlock - 1, 'a') + "\rb"}},
+      {"CR ending the file at the boundary",
+       std::string(kBlock - 1, 'a') + "\r",
+       {std::string(kBlock - 1, 'a')}},
+      {"two CRs, the second at the boundary",
+       std::string(kBlock - 2, 'a') + "\r\r\nb",
+       {std::string(kBlock - 2, 'a') + "\r", "b"}},
+      {"LF as the first byte of a block",
+       std::string(kBlock, 'a') + "\nb",
+       {std::string(kBlock, 'a'), "b"}},
+      {"a line over three blocks",
+       std::string(3 * kBlock + 5, 'x') + "\r\nend\r\n",
+       {std::string(3 * kBlock + 5, 'x'), "end"}},
+  };
+  tScopedTempDir dir;
+  std::string path = dir.Path() + "big.htm";
+  for (const Case& c : cases) {
+    WriteFileBytes(path, c.bytes);
+    tTxtFile d;
+    EXPECT_TRUE(d.Load(path));
+    EXPECT_TRUE(DocLines(d) == c.lines) << c.name;
+  }
+}
+
+TEST(TxtFileLoad, MissingOrUnreadableFile) {
+  tScopedTempDir dir;
+  tTxtFile d;
+  FillDoc(d, {"old"});
+  std::string missing = dir.Path() + "missing.htm";
+  EXPECT_FALSE(d.Load(missing));
+  EXPECT_EQ(d.Count, 0);
+  EXPECT_EQ(d.LineNo, 0);
+  EXPECT_EQ(d.FileName, missing);
+  EXPECT_FALSE(PathExists(missing));
+  // A directory opens (on POSIX) but cannot be read: also a failure.
+  std::filesystem::create_directory(dir.Path() + "sub");
+  EXPECT_FALSE(d.Load(dir.Path() + "sub"));
+  EXPECT_EQ(d.Count, 0);
+}
+
+TEST(TxtFileSave, KeepsCursorAndReplacesMark) {
+  tScopedTempDir dir;
+  tTxtFile d;
+  FillDoc(d, {"L1", "L2", "L3"});
+  d.FileName = dir.Path() + "out.htm";
+  d.GoTop();
+  d.NextLine();
+  d.SetMark();
+  d.NextLine();
+  d.SetLine("changed");
+  d.Save();
+  EXPECT_FALSE(d.Modified);
+  EXPECT_EQ(d.LineNo, 2);
+  EXPECT_EQ(d.GetLine(), "changed");
+  d.GoToMark();  // the mark now holds the cursor as Save found it
+  EXPECT_EQ(d.LineNo, 2);
+  EXPECT_EQ(ReadFileBytes(d.FileName), "L1\r\nchanged\r\nL3\r\n");
+  EXPECT_EQ(ListNames(dir.Path()), "out.htm");
+}
+
+TEST(TxtFileSave, DocumentWithoutHeadRecordWritesNothing) {
+  tScopedTempDir dir;
+  std::string path = dir.Path() + "keep.htm";
+  WriteFileBytes(path, "old\n");
+  tTxtFile d;
+  d.Load(path);
+  d.GoTop();
+  d.DeleteToEnd();
+  d.Save();
+  EXPECT_EQ(ReadFileBytes(path), "old\n");
+}
+
+TEST(TxtFileSave, ReadOnlyPageIsReplacedAndWritableAfterwards) {
+  namespace fs = std::filesystem;
+  tScopedTempDir dir;
+  std::string path = dir.Path() + "ro.htm";
+  WriteFileBytes(path, "old\n");
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  tTxtFile d;
+  ASSERT_TRUE(d.Load(path));
+  d.InsertLine("new");
+  d.Save();
+  EXPECT_EQ(ReadFileBytes(path), "old\r\nnew\r\n");
+  fs::perms p = fs::status(path).permissions();
+  EXPECT_NE(p & fs::perms::owner_write, fs::perms::none);
+  EXPECT_NE(p & fs::perms::owner_read, fs::perms::none);
+  EXPECT_EQ(ListNames(dir.Path()), "ro.htm");
+}
+
+// Every way a save can fail leaves the page's old bytes and no stray file, and says which
+// file failed.
+TEST(TxtFileSave, FailureNeverLosesThePage) {
+  struct Case {
+    const char* name;
+    int64_t bytesBeforeFull;
+    bool commitFails;
+  } cases[] = {
+      {"disk full at once", 0, false},
+      {"disk full in the second block", 70000, false},
+      {"disk full at the last bytes", 7 + 200000 * 6 - 3, false},
+      {"replacing refused", -1, true},
+  };
+  tScopedTempDir dir;
+  std::string path = dir.Path() + "page.htm";
+  std::string old;
+  for (int i = 0; i < 200000; ++i) old += "line\n";  // 1 MB, saved as 1.4 MB
+  for (const Case& c : cases) {
+    WriteFileBytes(path, old);
+    tTxtFile d;
+    ASSERT_TRUE(d.Load(path));
+    d.GoTop();
+    d.InsertLine("stamp");
+    WriteFaults.BytesBeforeFull = c.bytesBeforeFull;
+    WriteFaults.CommitFails = c.commitFails;
+    try {
+      d.Save();
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const tFatalError& e) {
+      EXPECT_NE(std::string(e.what()).find("page.htm"), std::string::npos) << e.what();
+    }
+    WriteFaults = tWriteFaults();
+    EXPECT_TRUE(ReadFileBytes(path) == old) << c.name;  // (too large for a readable diff)
+    EXPECT_EQ(ListNames(dir.Path()), "page.htm") << c.name;
+  }
+}
+
+TEST(TxtFileSave, DirectoryThatCannotBeWritten) {
+  // A page whose directory does not exist (a file stands where the directory should be):
+  // no file can be created there on any platform, whoever runs the test.
+  tScopedTempDir dir;
+  WriteFileBytes(dir.Path() + "notadir", "x");
+  tTxtFile d;
+  FillDoc(d, {"a"});
+  d.FileName = dir.Path() + "notadir" + plat::kPathSep + "page.htm";
+  try {
+    d.Save();
+    ADD_FAILURE() << "no error";
+  } catch (const tFatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot create file"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("page.htm"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ListNames(dir.Path()), "notadir");
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "notadir"), "x");
+}

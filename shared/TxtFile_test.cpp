@@ -1,0 +1,236 @@
+#include "TxtFile.h"
+
+#include <gtest/gtest.h>
+
+#include "TestUtil.h"
+
+using Lines = std::vector<std::string>;
+
+// Puts the cursor on line `n` (0 for the head record).
+static void At(tTxtFile& d, int n) {
+  d.GoTop();
+  ASSERT_TRUE(n == 0 || d.SkipForward(n));
+}
+
+TEST(TxtFile, NewDocument) {
+  tFakeConsole console;
+  tTxtFile d;
+  EXPECT_EQ(d.Count, 0);
+  EXPECT_EQ(d.LineNo, 0);
+  EXPECT_EQ(d.FileName, "Untitled.Txt");
+  EXPECT_FALSE(d.Modified);
+  EXPECT_FALSE(d.NextLine());
+  EXPECT_EQ(d.GetLine(), "");
+  EXPECT_EQ(console.Out, "");  // the head record is a record: no error
+}
+
+TEST(TxtFile, HeadRecordIsPositionZero) {
+  tTxtFile d;
+  FillDoc(d, {"L1", "L2"});
+  d.GoTop();
+  d.SetLine("head");  // changes the head record, which is never a line
+  EXPECT_EQ(d.GetLine(), "head");
+  EXPECT_TRUE(d.NextLine());
+  EXPECT_EQ(d.GetLine(), "L1");
+  EXPECT_EQ(d.LineNo, 1);
+  EXPECT_EQ(DocLines(d), (Lines{"L1", "L2"}));
+}
+
+TEST(TxtFile, InsertLine) {
+  tTxtFile d;
+  FillDoc(d, {"L1", "L2"});
+  d.Modified = false;
+  d.GoTop();
+  d.InsertLine("X");
+  EXPECT_EQ(DocLines(d), (Lines{"X", "L1", "L2"}));
+  EXPECT_EQ(d.GetLine(), "X");
+  EXPECT_EQ(d.LineNo, 1);
+  EXPECT_EQ(d.Count, 3);
+  EXPECT_FALSE(d.Modified);
+  d.GoLast();
+  d.InsertLine("Y");
+  EXPECT_EQ(d.Tail->text, "Y");
+  EXPECT_EQ(d.LineNo, 4);
+}
+
+// One deletion from a given line of L1..L4: the lines left, the current line and LineNo.
+TEST(TxtFile, Deletions) {
+  struct Case {
+    const char* name;
+    int from;
+    void (*op)(tTxtFile&);
+    Lines left;
+    const char* current;
+    int lineNo;
+  } cases[] = {
+      {"DeleteLine middle", 2, [](tTxtFile& d) { d.DeleteLine(); }, {"L1", "L3", "L4"}, "L3", 2},
+      {"DeleteLine last", 4, [](tTxtFile& d) { d.DeleteLine(); }, {"L1", "L2", "L3"}, "L3", 3},
+      {"DeleteLine head",
+       0,
+       [](tTxtFile& d) { d.DeleteLine(); },
+       {"L1", "L2", "L3", "L4"},
+       "L1",
+       1},
+      {"DeleteLineBack middle",
+       2,
+       [](tTxtFile& d) { d.DeleteLineBack(); },
+       {"L1", "L3", "L4"},
+       "L1",
+       1},
+      {"DeleteLineBack first",
+       1,
+       [](tTxtFile& d) { d.DeleteLineBack(); },
+       {"L2", "L3", "L4"},
+       "",
+       0},
+      {"DeleteLines(5) from 2", 2, [](tTxtFile& d) { d.DeleteLines(5); }, {"L1"}, "L1", 1},
+      {"DeleteLines(2) from 2", 2, [](tTxtFile& d) { d.DeleteLines(2); }, {"L1", "L4"}, "L4", 2},
+      {"DeleteLines(2) at 0", 0, [](tTxtFile& d) { d.DeleteLines(2); }, {"L3", "L4"}, "L3", 1},
+      {"DeleteLines(0) at 0",
+       0,
+       [](tTxtFile& d) { d.DeleteLines(0); },
+       {"L1", "L2", "L3", "L4"},
+       "L1",
+       1},
+      {"DeleteLines(-1) on 2",
+       2,
+       [](tTxtFile& d) { d.DeleteLines(-1); },
+       {"L1", "L2", "L3", "L4"},
+       "L2",
+       2},
+      {"DeleteToEnd on 2", 2, [](tTxtFile& d) { d.DeleteToEnd(); }, {"L1", ""}, "", 2},
+      {"DeleteToEnd on 4", 4, [](tTxtFile& d) { d.DeleteToEnd(); }, {"L1", "L2", "L3", ""}, "", 4},
+  };
+  for (const Case& c : cases) {
+    tTxtFile d;
+    FillDoc(d, {"L1", "L2", "L3", "L4"});
+    d.Modified = false;
+    At(d, c.from);
+    c.op(d);
+    EXPECT_EQ(DocLines(d), c.left) << c.name;
+    EXPECT_EQ(d.Count, static_cast<int>(c.left.size())) << c.name;
+    EXPECT_EQ(d.GetLine(), c.current) << c.name;
+    EXPECT_EQ(d.LineNo, c.lineNo) << c.name;
+    EXPECT_FALSE(d.Modified) << c.name;
+    // The chain stays whole: the tail is the last line and walking back reaches the head.
+    EXPECT_EQ(d.Tail->next, nullptr) << c.name;
+    int back = 0;
+    for (strrec* r = d.Tail; r != d.Head; r = r->prev) ++back;
+    EXPECT_EQ(back, d.Count) << c.name;
+  }
+}
+
+TEST(TxtFile, DeleteLineBackThenNextLineContinues) {
+  tTxtFile d;
+  FillDoc(d, {"L1", "L2", "L3"});
+  At(d, 2);
+  d.DeleteLineBack();
+  ASSERT_TRUE(d.NextLine());
+  EXPECT_EQ(d.GetLine(), "L3");
+}
+
+TEST(TxtFile, LosingTheCurrentLineAndRecovering) {
+  tFakeConsole console;
+  tTxtFile d;
+  d.DeleteLine();  // head record of an empty document: no current line
+  EXPECT_FALSE(d.HasCurrent());
+  EXPECT_EQ(d.GetLine(), "");
+  EXPECT_EQ(console.Out, "Error: No current line.\n");
+  EXPECT_EQ(console.Boxes, "Error: No current line.\n");
+  EXPECT_FALSE(d.NextLine());
+  EXPECT_FALSE(d.PrevLine());
+  EXPECT_FALSE(d.SkipForward(1));
+  EXPECT_FALSE(d.SkipBack(1));
+  EXPECT_FALSE(d.FindNext("x"));
+  d.InsertLine("ignored");
+  d.DeleteLines(3);
+  d.DeleteToEnd();
+  d.GoTop();
+  EXPECT_TRUE(d.HasCurrent());
+  EXPECT_EQ(d.Count, 0);
+
+  // DeleteToEnd at position 0 frees the head record too; Clear makes the document usable.
+  FillDoc(d, {"L1", "L2"});
+  d.GoTop();
+  d.DeleteToEnd();
+  EXPECT_EQ(d.Head, nullptr);
+  EXPECT_EQ(d.Count, 0);
+  d.GoTop();
+  EXPECT_FALSE(d.HasCurrent());
+  d.Clear();
+  d.InsertLine("again");
+  EXPECT_EQ(DocLines(d), (Lines{"again"}));
+}
+
+TEST(TxtFile, Moves) {
+  tTxtFile d;
+  FillDoc(d, {"L1", "L2", "L3", "L4", "L5"});
+  At(d, 0);
+  EXPECT_FALSE(d.PrevLine());
+  At(d, 1);
+  EXPECT_TRUE(d.PrevLine());
+  EXPECT_EQ(d.LineNo, 0);
+
+  At(d, 2);
+  EXPECT_FALSE(d.SkipBack(2));  // ends on the head record: false even after two steps
+  EXPECT_EQ(d.LineNo, 0);
+  At(d, 3);
+  EXPECT_TRUE(d.SkipBack(2));
+  EXPECT_EQ(d.GetLine(), "L1");
+  EXPECT_TRUE(d.SkipBack(0));
+  EXPECT_EQ(d.LineNo, 1);
+
+  At(d, 1);
+  EXPECT_TRUE(d.SkipForward(2));
+  EXPECT_EQ(d.LineNo, 3);
+  EXPECT_FALSE(d.SkipForward(5));
+  EXPECT_EQ(d.LineNo, 5);
+  At(d, 2);
+  EXPECT_FALSE(d.SkipForward(-1));  // never reaches its count: runs to the last line
+  EXPECT_EQ(d.LineNo, 5);
+  EXPECT_TRUE(d.SkipForward(0));
+
+  At(d, 5);
+  EXPECT_TRUE(d.BackTwo());
+  EXPECT_EQ(d.GetLine(), "L3");
+  At(d, 1);
+  EXPECT_TRUE(d.BackTwo());
+  EXPECT_EQ(d.LineNo, 0);
+  EXPECT_FALSE(d.BackTwo());
+  EXPECT_EQ(d.LineNo, 0);
+
+  At(d, 4);
+  d.SetMark();
+  d.GoTop();
+  d.GoToMark();
+  EXPECT_EQ(d.GetLine(), "L4");
+  EXPECT_EQ(d.LineNo, 4);
+  d.GoLast();
+  EXPECT_EQ(d.LineNo, 5);
+}
+
+TEST(TxtFile, SetLineMarksModified) {
+  tTxtFile d;
+  FillDoc(d, {"L1"});
+  d.Modified = false;
+  d.SetLine("x");
+  EXPECT_TRUE(d.Modified);
+  d.Clear();
+  EXPECT_FALSE(d.Modified);
+  EXPECT_EQ(d.FileName, "Untitled.Txt");
+}
+
+TEST(TxtFile, InsertDocument) {
+  tTxtFile d, other, empty;
+  FillDoc(d, {"L1", "L2"});
+  FillDoc(other, {"M1", "M2"});
+  At(d, 1);
+  d.InsertDocument(other);
+  EXPECT_EQ(DocLines(d), (Lines{"L1", "M1", "M2", "L2"}));
+  EXPECT_EQ(d.GetLine(), "M2");
+  EXPECT_EQ(d.LineNo, 3);
+  EXPECT_EQ(other.LineNo, 2);  // walked to its last line
+  d.InsertDocument(empty);
+  EXPECT_EQ(d.Count, 4);
+  EXPECT_EQ(d.LineNo, 3);
+}
