@@ -1,0 +1,95 @@
+#include "Navstamp.h"
+
+#include <vector>
+
+#include "CmdLine.h"
+#include "Console.h"
+#include "Languages.h"
+#include "Platform.h"
+#include "Stamper.h"
+#include "StrUtil.h"
+#include "Utf8.h"
+
+namespace {
+
+tParserSettings NavstampSettings() {
+  tParserSettings settings;
+  settings.PauseAfterError = false;
+  settings.SyntaxLines = {" Syntax:  navstamp -path <directory>",
+                          "                           [-lang ENU* | FRA | ITA | ESN | KOR | "
+                          "JPN | PTB]"};
+  settings.ExampleLines = {" Examples: navstamp -path c:\\test",
+                           "           navstamp -path x:\\directory -lang fra"};
+  return settings;
+}
+
+// Asks until the answer is Y or N. False for N, and at the end of input, where nobody is
+// left to answer.
+bool Confirmed() {
+  std::string answer;
+  do {
+    WritePrompt("?");
+    if (!ReadConsoleLine(answer)) {
+      WriteMsg("");
+      return false;
+    }
+    answer = Trim(UpperAscii(answer));
+  } while (answer != "Y" && answer != "N");
+  return answer == "Y";
+}
+
+}  // namespace
+
+int NavstampMain(const std::string& commandLine) {
+  tTokenList tokens;
+  SplitParams(commandLine, tokens);
+  if (!tokens.empty()) tokens.erase(tokens.begin());  // the program's own path
+
+  WriteMsg("Navstamp v03 (09/16/2009)");
+  WriteMsg("by Havrelin");
+  WriteMsg("");
+
+  bool AssumeYes = false;
+  std::vector<optionrec> table(3);
+  table[0].OptName = "dir";
+  table[0].OptWords = {"-dir", "-path"};
+  table[0].OptTakesValue = true;
+  table[1].OptName = "lang";
+  table[1].OptWords = {"-lang"};
+  table[1].OptTakesValue = true;
+  table[1].OptValue = "ENU";
+  table[2].OptName = "y";
+  table[2].OptWords = {"-y", "/y"};
+  table[2].OptFlag = &AssumeYes;
+
+  const tParseResult parsed = ParseOptions(tokens, table, NavstampSettings());
+  bool ErrorFlag = parsed.ErrorFlag;
+  std::string DirArg = table[0].OptValue;
+  std::string Language = table[1].OptValue;
+
+  navtexts texts;
+  if (!parsed.PendingAtEnd && !DirArg.empty()) {
+    Language = UpperAscii(Language);
+    if (const languagerec* row = FindLanguage(Language)) {
+      texts.NextTopicText = Utf16ToUtf8(row->NextTopicText);
+      texts.PrevTopicText = Utf16ToUtf8(row->PrevTopicText);
+    } else {
+      WriteMsg("Error: Unrecognized language \"" + Language + "\".");
+      ErrorFlag = true;
+    }
+  }
+  if (ErrorFlag) return 0;
+
+  const std::string sep(1, plat::kPathSep);
+  if (!EndsWith(sep, DirArg)) DirArg += sep;
+  const std::string HelpDir = plat::DirPart(plat::AbsolutePath(DirArg));
+
+  WritePrompt("Navstamp to the HTML files in \"" + HelpDir + "\"");
+  if (AssumeYes) {
+    WriteMsg(".");
+  } else if (!Confirmed()) {
+    return 0;
+  }
+  StampDirectory(HelpDir, texts);
+  return 0;
+}

@@ -1,0 +1,344 @@
+#include "Stamper.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Errors.h"
+#include "OutputFile.h"
+#include "TestUtil.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+
+std::string Join(const Lines& lines, const char* lineEnd) {
+  std::string text;
+  for (const std::string& line : lines) text += line + lineEnd;
+  return text;
+}
+
+const navtexts kEnglish = {"Next Topic", "Previous Topic"};
+
+const char kTableStart[] = "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">";
+const char kRowStart[] = "<tr valign=\"top\">";
+const char kCellStart[] = "<td width=\"0\">";
+const char kGap[] = "<td width=\"5px\"></td>";
+
+std::string PrevCell(const std::string& href, const std::string& alt) {
+  return "<p class=\"bodytext\"><a href=\"" + href +
+         "\" target=\"_self\"><img src=\"574.png\" alt=\"" + alt +
+         "\" height=\"16px\" width=\"16px\" vspace=\"0\" hspace=\"0\" align=\"bottom\" "
+         "border=\"0\"></a></p></td>";
+}
+
+std::string NextCell(const std::string& href, const std::string& alt) {
+  return "<p class=\"bodytext\"><a href=\"" + href +
+         "\" target=\"_self\"><img src=\"573.png\" alt=\"" + alt +
+         "\" height=\"16px\" width=\"16px\" vspace=\"0\" hspace=\"0\" align=\"bottom\" "
+         "border=\"0\"></a></p></td>";
+}
+
+TEST(NavigationTable, CellLineMatchesTheDocumentedExample) {
+  EXPECT_EQ(PrevCell("a.htm", "Previous Topic: Topic A"),
+            "<p class=\"bodytext\"><a href=\"a.htm\" target=\"_self\"><img src=\"574.png\" "
+            "alt=\"Previous Topic: Topic A\" height=\"16px\" width=\"16px\" vspace=\"0\" "
+            "hspace=\"0\" align=\"bottom\" border=\"0\"></a></p></td>");
+}
+
+TEST(NavigationTable, HasACellForEachNeighbourWithATitle) {
+  const TopicLink a{"a.htm#x", "Topic A"};
+  const TopicLink b{"sub/b.htm", "B & \xC3\xA9"};
+  const TopicLink untitled{"u.htm", ""};
+  struct Case {
+    const char* name;
+    TopicLink next, prev;
+    Lines table;
+  };
+  const Case cases[] = {
+      {"both neighbours",
+       b,
+       a,
+       {kTableStart, kRowStart, kCellStart, PrevCell("a.htm#x", "Previous Topic: Topic A"), kGap,
+        kCellStart, NextCell("sub/b.htm", "Next Topic: B & \xC3\xA9"), "</tr>", "</table>"}},
+      {"previous only",
+       {},
+       a,
+       {kTableStart, kRowStart, kCellStart, PrevCell("a.htm#x", "Previous Topic: Topic A"), "</tr>",
+        "</table>"}},
+      {"next only",
+       b,
+       {},
+       {kTableStart, kRowStart, kCellStart, NextCell("sub/b.htm", "Next Topic: B & \xC3\xA9"),
+        "</tr>", "</table>"}},
+      {"neighbours without titles get no cell",
+       untitled,
+       untitled,
+       {kTableStart, kRowStart, "</tr>", "</table>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tScopedTempDir dir;
+    tFakeConsole console;
+    WriteFileBytes(dir.Path() + "p.htm", "<body>\n<p>\n");
+    StampPage(dir.Path(), "p.htm", c.next, c.prev, kEnglish);
+    Lines expected = {"<body>"};
+    expected.insert(expected.end(), c.table.begin(), c.table.end());
+    expected.push_back("<p>");
+    EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), Join(expected, "\r\n"));
+    EXPECT_EQ(console.Out, "");
+  }
+}
+
+TEST(StampPage, PutsTheTableInItsPlace) {
+  const Lines table = {kTableStart, kRowStart, "</tr>", "</table>"};
+  struct Case {
+    const char* name;
+    Lines page;
+    std::string href;
+    size_t after;  // the number of page lines before the table
+  };
+  const Case cases[] = {
+      {"after the body line",
+       {"<html>", "<head></head>", "<body class=\"x\">", "<p>1</p>"},
+       "p.htm",
+       3},
+      {"after the line following breadcrumbs",
+       {"<html>", "<body>", "<div class=\"breadcrumbs\">", "<p>path</p>", "<p>text</p>"},
+       "p.htm",
+       4},
+      {"after a breadcrumbs line that ends the page",
+       {"<body>", "<p class=\"breadcrumbs\">"},
+       "p.htm",
+       2},
+      {"first body line counts", {"<body>", "<p>", "<body>", "<p>"}, "p.htm", 1},
+      {"no body: before the last line", {"<html>", "<p>1</p>", "</html>"}, "p.htm", 2},
+      {"body on the last line: before it", {"<html>", "<body>"}, "p.htm", 1},
+      {"an empty page", {}, "p.htm", 0},
+      {"before the anchor", {"<body>", "<p>", "<a name=\"s1\"></a>", "<p>"}, "p.htm#s1", 2},
+      {"an anchor does not match a longer name",
+       {"<body>", "<a name=\"s10\"></a>", "<p>", "<a name=\"s1\">"},
+       "p.htm#s1",
+       3},
+      {"an anchor on line 1", {"<a name=\"top\">", "<body>"}, "p.htm#top", 0},
+      {"an anchor that is not there: at the end", {"<body>", "<p>"}, "p.htm#gone", 2},
+      {"a page in a folder", {"<body>", "<p>"}, "sub/p.htm", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tScopedTempDir dir;
+    tFakeConsole console;
+    std::filesystem::create_directory(dir.Path() + "sub");
+    const std::string path = dir.Path() + c.href.substr(0, c.href.find('#'));
+    WriteFileBytes(path, Join(c.page, "\n"));
+    StampPage(dir.Path(), c.href, {}, {}, kEnglish);
+    Lines expected = c.page;
+    expected.insert(expected.begin() + c.after, table.begin(), table.end());
+    EXPECT_EQ(ReadFileBytes(path), Join(expected, "\r\n"));
+    EXPECT_EQ(console.Out, "");
+  }
+}
+
+TEST(StampPage, KeepsCrLfAndBytesOfThePage) {
+  tScopedTempDir dir;
+  tFakeConsole console;
+  WriteFileBytes(dir.Path() + "p.htm", "<body>\r\n\xFF\0 x\r\nlast"s);
+  StampPage(dir.Path(), "p.htm", {}, {}, kEnglish);
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"),
+            std::string("<body>\r\n") + kTableStart + "\r\n" + kRowStart +
+                "\r\n</tr>\r\n</table>\r\n\xFF\0 x\r\nlast\r\n"s);
+}
+
+TEST(StampPage, LeavesPagesItCannotOrMustNotEdit) {
+  struct Case {
+    const char* name;
+    std::string href;
+    std::string message;  // "@" stands for the help directory
+  };
+  const Case cases[] = {
+      {"missing page", "lost.htm", "@lost.htm does not exist."},
+      {"missing page with anchor", "lost.htm#s1", "@lost.htm does not exist."},
+      {"a directory is no page", "sub", "@sub does not exist."},
+      {"empty link", "", "@ does not exist."},
+      {"climbs out", "../p.htm", "../p.htm is outside the help directory."},
+      {"climbs out of a folder", "sub/../../p.htm#a",
+       "sub/../../p.htm#a is outside the help directory."},
+      {"absolute", "/p.htm", "/p.htm is outside the help directory."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tScopedTempDir dir;
+    tFakeConsole console;
+    std::filesystem::create_directory(dir.Path() + "sub");
+    std::string message = c.message;
+    if (message[0] == '@') message = dir.Path() + message.substr(1);
+    StampPage(dir.Path(), c.href, {"n.htm", "N"}, {"p.htm", "P"}, kEnglish);
+    EXPECT_EQ(console.Out, message + "\n");
+    EXPECT_EQ(ListNames(dir.Path()), "sub");
+  }
+}
+
+TEST(StampPage, StaysInsideTheHelpDirectory) {
+  struct Case {
+    const char* pageFile;
+    bool outside;
+  };
+  const Case cases[] = {
+      {"p.htm", false},
+      {"sub/p.htm", false},
+      {"sub\\p.htm", false},
+      {"./p.htm", false},
+      {"sub/../p.htm", false},
+      {"a/b/../../p.htm", false},
+      {"sub//p.htm", false},
+      {"..p.htm", false},
+      {"p..htm", false},
+      {"", false},
+      {"../x.htm", true},
+      {"..\\x.htm", true},
+      {"sub/../../x.htm", true},
+      {"sub\\..\\..\\x.htm", true},
+      {"a/./../../x.htm", true},
+      {"..", true},
+      {"/etc/x", true},
+      {"\\x", true},
+      {"\\\\server\\x", true},
+      {"c:\\x", true},
+      {"c:x", true},
+      {"C:/x", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsOutsideHelpDir(c.pageFile), c.outside) << c.pageFile;
+  }
+}
+
+TEST(StampPage, ASaveThatFailsKeepsThePage) {
+  tScopedTempDir dir;
+  tFakeConsole console;
+  WriteFileBytes(dir.Path() + "p.htm", "<body>\n<p>\n");
+  WriteFaults.CommitFails = true;
+  EXPECT_THROW(StampPage(dir.Path(), "p.htm", {}, {}, kEnglish), tFatalError);
+  WriteFaults = tWriteFaults();
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), "<body>\n<p>\n");
+  EXPECT_EQ(ListNames(dir.Path()), "p.htm");
+}
+
+std::string SourceImage(const char* name) {
+  return ReadFileBytes(std::string(NAVSTAMP_SOURCE_DIR) + "/" + name);
+}
+
+TEST(WriteButtonImages, WritesTheImagesByteForByte) {
+  tScopedTempDir dir;
+  WriteButtonImages(dir.Path());
+  const std::string next = ReadFileBytes(dir.Path() + "573.png");
+  EXPECT_EQ(next, SourceImage("573.png"));
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "574.png"), SourceImage("574.png"));
+  EXPECT_EQ(next.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_NE(next, SourceImage("574.png"));
+}
+
+TEST(WriteButtonImages, LeavesExistingFilesAlone) {
+  tScopedTempDir dir;
+  WriteFileBytes(dir.Path() + "573.png", "mine");
+  WriteButtonImages(dir.Path());
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "573.png"), "mine");
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "574.png"), SourceImage("574.png"));
+}
+
+TEST(WriteButtonImages, AFailedWriteNamesTheFile) {
+  tScopedTempDir dir;
+  WriteFaults.BytesBeforeFull = 10;
+  try {
+    WriteButtonImages(dir.Path());
+    ADD_FAILURE() << "no error";
+  } catch (const tFatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("573.png"), std::string::npos) << e.what();
+  }
+  WriteFaults = tWriteFaults();
+  EXPECT_EQ(ListNames(dir.Path()), "");
+}
+
+struct WalkCase {
+  const char* name;
+  Lines entries;         // the topic lines of the toc
+  Lines pages;           // the pages that exist
+  Lines expected;        // per page, the links of its tables from the top
+  std::string messages;  // after "Loading toc.htm"; "@" is the help directory
+};
+
+std::string Link(const std::string& href, const std::string& title) {
+  return "<a href=\"" + href + "\">" + title + "</a>";
+}
+
+// The neighbours a page links to, from the tables in it.
+std::string Neighbours(const std::string& page) {
+  std::string result;
+  size_t pos = 0;
+  while ((pos = page.find("<a href=\"", pos)) != std::string::npos) {
+    pos += 9;
+    const std::string href = page.substr(pos, page.find('"', pos) - pos);
+    const bool next = page.find("573.png", pos) < page.find("\r\n", pos);
+    result += (next ? " next=" : " prev=") + href;
+  }
+  return result;
+}
+
+TEST(StampDirectory, WalksTheTopicsInOrder) {
+  const WalkCase cases[] = {
+      {"three topics",
+       {Link("a.htm", "A"), Link("b.htm", "B"), Link("c.htm", "C")},
+       {"a.htm", "b.htm", "c.htm"},
+       {"a.htm: next=b.htm", "b.htm: prev=a.htm next=c.htm", "c.htm: prev=b.htm"},
+       ""},
+      {"anchored entries are skipped, except the first",
+       {Link("a.htm#top", "A"), Link("a.htm#s1", "A1"), Link("b.htm", "B"), Link("b.htm#s2", "B2")},
+       {"a.htm", "b.htm"},
+       {"a.htm: next=b.htm", "b.htm: prev=a.htm#top"},
+       ""},
+      {"a missing page still is a neighbour",
+       {Link("a.htm", "A"), Link("lost.htm", "L"), Link("c.htm", "C")},
+       {"a.htm", "c.htm"},
+       {"a.htm: next=lost.htm", "c.htm: prev=lost.htm"},
+       "@lost.htm does not exist.\n"},
+      {"an unreadable line is a topic without a page",
+       {Link("a.htm", "A"), "<tr>", Link("c.htm", "C")},
+       {"a.htm", "c.htm"},
+       {"a.htm:", "c.htm:"},
+       "@ does not exist.\n"},
+      {"a page listed twice gets two tables",
+       {Link("a.htm", "A"), Link("b.htm", "B"), Link("a.htm", "A")},
+       {"a.htm", "b.htm"},
+       {"a.htm: prev=b.htm next=b.htm", "b.htm: prev=a.htm next=a.htm"},
+       ""},
+      {"a single topic", {Link("a.htm", "A")}, {"a.htm"}, {"a.htm:"}, ""},
+  };
+  for (const WalkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tScopedTempDir dir;
+    tFakeConsole console;
+    WriteFileBytes(dir.Path() + "toc.htm", "<ul id=\"expand\">\n" + Join(c.entries, "\n"));
+    for (const std::string& page : c.pages) WriteFileBytes(dir.Path() + page, "<body>\n<p>\n");
+    StampDirectory(dir.Path(), kEnglish);
+    Lines actual;
+    for (const std::string& page : c.pages) {
+      actual.push_back(page + ":" + Neighbours(ReadFileBytes(dir.Path() + page)));
+    }
+    EXPECT_EQ(actual, c.expected);
+    std::string messages = c.messages;
+    if (!messages.empty() && messages[0] == '@') messages = dir.Path() + messages.substr(1);
+    EXPECT_EQ(console.Out, "Loading toc.htm\n" + messages);
+  }
+}
+
+TEST(StampDirectory, WritesTheImagesEvenWithoutAToc) {
+  tScopedTempDir dir;
+  tFakeConsole console;
+  StampDirectory(dir.Path(), kEnglish);
+  EXPECT_EQ(console.Out, "Error: No toc.htm file found in " + dir.Path() + "\n");
+  EXPECT_EQ(ListNames(dir.Path()), "573.png 574.png");
+}
+
+}  // namespace

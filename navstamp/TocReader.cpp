@@ -1,0 +1,110 @@
+#include "TocReader.h"
+
+#include "Console.h"
+#include "Platform.h"
+#include "StrUtil.h"
+
+namespace {
+
+const char kTocName[] = "toc.htm";
+const char kStartMarker[] = "<ul id=\"expand";
+
+// Deletes every line up to and including the first that begins with the start marker.
+// False when no line does; the document is then empty.
+bool DropHeader(tTxtFile& doc) {
+  while (doc.Count > 0) {
+    doc.GoTop();
+    doc.NextLine();
+    const std::string text = doc.GetLine();
+    doc.DeleteLine();
+    if (BeginsWith(kStartMarker, text)) return true;
+  }
+  return false;
+}
+
+// Cuts the first ` id="..."` attribute out of every line that has one.
+void StripIdAttributes(tTxtFile& doc) {
+  doc.GoTop();
+  while (doc.FindNext("id=\"")) {
+    const std::string text = doc.GetLine();
+    const int i = Pos(" id=\"", text);
+    if (i == 0) continue;
+    const std::string rest = TailFrom(text, i + 5);
+    const int j = Pos("\"", rest);
+    if (j == 0) continue;
+    doc.SetLine(text.substr(0, i - 1) + TailFrom(rest, j + 1));
+  }
+}
+
+void DropTrailingBlankLines(tTxtFile& doc) {
+  doc.GoLast();
+  while (doc.LineNo > 0 && Trim(doc.LineRef()).empty()) doc.DeleteLine();
+}
+
+}  // namespace
+
+std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir) {
+  if (plat::ListDirectory(helpDir + kTocName).empty()) {
+    WriteMsg("Error: No toc.htm file found in " + helpDir);
+    return nullptr;
+  }
+  auto doc = std::make_unique<tTxtFile>();
+  WriteMsg("Loading toc.htm");
+  if (!doc->Load(helpDir + kTocName)) {
+    WriteMsg(helpDir + kTocName + " cannot be read.");
+    return nullptr;
+  }
+  doc->FileName = "";  // read only, never saved
+
+  if (!DropHeader(*doc)) {
+    WriteMsg("No topics found in toc.htm");
+    return nullptr;
+  }
+  // The search starts after the cursor, which stands on the line after the start marker.
+  if (doc->FindNext("<script ")) doc->DeleteToEnd();
+
+  for (const char* markup : {"<li class=\"subnodes\">", "<li>", "</li>", "<ul>", "</ul>"}) {
+    doc->RemoveAll(markup);
+  }
+  doc->GoTop();
+  while (doc->FindNext("<ul id=\"")) {
+    doc->DeleteLine();
+    doc->PrevLine();
+  }
+  StripIdAttributes(*doc);
+  DropTrailingBlankLines(*doc);
+
+  if (doc->Count == 0) {
+    WriteMsg("No topics found in toc.htm");
+    return nullptr;
+  }
+  return doc;
+}
+
+TopicLink ParseTocLink(std::string line) {
+  // A script link that opens or closes a branch comes before the topic's own link.
+  if (BeginsWith("<a href='javascript:", line)) {
+    const int end = Pos("</a>", line);
+    if (end != 0) line = TailFrom(line, end + 4);
+  }
+  if (BeginsWith("<a href=\"", line)) {
+    const std::string s = TailFrom(line, 10);
+    const int p = Pos("\">", s);
+    if (p == 0) return {};
+    std::string href = s.substr(0, p - 1);
+    const std::string rest = TailFrom(s, p + 2);
+    if (!EndsWith("</a>", rest)) return {};
+    TopicLink link;
+    link.Title = Trim(std::string_view(rest).substr(0, rest.size() - 4));
+    const int title = Pos("\" title", href);
+    if (title != 0) href.resize(title - 1);
+    link.Href = href;
+    return link;
+  }
+  if (Pos("<tr", line) == 0) {
+    WriteMsg("not <a href=>: \"" + line + "\"");
+    std::string ignored;
+    ReadConsoleLine(ignored);
+  }
+  return {};
+}

@@ -1,0 +1,165 @@
+#include "TocReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestUtil.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string JoinLf(const Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+Lines DocumentLines(tTxtFile& doc) {
+  Lines lines;
+  doc.GoTop();
+  while (doc.NextLine()) lines.push_back(doc.GetLine());
+  return lines;
+}
+
+const char kScript[] = "<script type=\"text/javascript\">";
+
+struct TocCase {
+  const char* name;
+  Lines toc;
+  Lines topics;         // empty: no document expected
+  std::string message;  // printed after "Loading toc.htm"
+};
+
+TEST(ReadTopicLines, CutsTheTocDownToItsTopicLines) {
+  const TocCase cases[] = {
+      {"example set",
+       {"<html><head><title>Contents</title></head>", "<body>",
+        "<ul id=\"expand1\" class=\"tree\">",
+        "<li class=\"subnodes\"><a href='javascript:toggle(1)'><img src=\"plus.gif\"></a>"
+        "<a href=\"intro.htm\" id=\"e1\">Introduction</a>",
+        "<ul id=\"expand2\">", "<li><a href=\"a.htm\" title=\"A tip\">Topic A</a></li>", "</ul>",
+        "</li>", "</ul>", kScript, "function toggle(n) {}", "</script>", "</body></html>"},
+       {"<a href='javascript:toggle(1)'><img src=\"plus.gif\"></a><a href=\"intro.htm\">"
+        "Introduction</a>",
+        "<a href=\"a.htm\" title=\"A tip\">Topic A</a>"},
+       ""},
+      {"no script line: only trailing blank lines go",
+       {"<ul id=\"expand\">", "<a href=\"a.htm\">A</a>", "", "<a href=\"b.htm\">B</a>", " ", "\t",
+        ""},
+       {"<a href=\"a.htm\">A</a>", "", "<a href=\"b.htm\">B</a>"},
+       ""},
+      {"the line right after the marker is not searched for the script",
+       {"<ul id=\"expand\">", "<script x>", "<a href=\"a.htm\">A</a>"},
+       {"<script x>", "<a href=\"a.htm\">A</a>"},
+       ""},
+      {"list markup cut out, lines that are only markup deleted",
+       {"<ul id=\"expand\">", "<li></li>", "<li> </li>", "<ul>", "<li>X</li>", "</ul>", kScript},
+       {" ", "X"},
+       ""},
+      {"a blank left by markup is dropped at the end",
+       {"<ul id=\"expand\">", "<li>X</li>", "<li> </li>", kScript},
+       {"X"},
+       ""},
+      {"nested list openers dropped with whatever they hold",
+       {"<ul id=\"expand\">", "<ul id=\"e2\">", "<ul id=\"e3\"><a href=\"gone.htm\">G</a>",
+        "<a href=\"a.htm\">A</a>", "<ul id=\"e4\">"},
+       {"<a href=\"a.htm\">A</a>"},
+       ""},
+      {"the first id attribute of a line goes, a second stays",
+       {"<ul id=\"expand\">", "<a href=\"a.htm\" id=\"x\">A</a> id=\"y\"", "id=\"z\" no blank",
+        "<a id=\"open"},
+       {"<a href=\"a.htm\">A</a> id=\"y\"", "id=\"z\" no blank", "<a id=\"open"},
+       ""},
+      {"a start marker with blanks before it is not one",
+       {"<html>", "  <ul id=\"expand\">", "<a href=\"a.htm\">A</a>"},
+       {},
+       "No topics found in toc.htm\n"},
+      {"nothing but blank lines after the marker",
+       {"<ul id=\"expand\">", "", "   ", "<li></li>", kScript},
+       {},
+       "No topics found in toc.htm\n"},
+      {"an empty file", {}, {}, "No topics found in toc.htm\n"},
+  };
+  for (const TocCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tScopedTempDir dir;
+    tFakeConsole console;
+    WriteFileBytes(dir.Path() + "toc.htm", JoinLf(c.toc));
+    std::unique_ptr<tTxtFile> doc = ReadTopicLines(dir.Path());
+    EXPECT_EQ(console.Out, "Loading toc.htm\n" + c.message);
+    if (c.topics.empty()) {
+      EXPECT_EQ(doc, nullptr);
+      continue;
+    }
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(DocumentLines(*doc), c.topics);
+    EXPECT_EQ(doc->FileName, "");
+    EXPECT_EQ(console.Reads, 0);
+  }
+}
+
+TEST(ReadTopicLines, ReportsAMissingToc) {
+  tScopedTempDir dir;
+  tFakeConsole console;
+  WriteFileBytes(dir.Path() + "TOC.HTM", "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n");
+  EXPECT_EQ(ReadTopicLines(dir.Path()), nullptr);
+  // The name is matched as the file system matches it; the program never reads input here.
+  if (!PathExists(dir.Path() + "toc.htm")) {
+    EXPECT_EQ(console.Out, "Error: No toc.htm file found in " + dir.Path() + "\n");
+  }
+  EXPECT_EQ(console.Reads, 0);
+}
+
+struct LinkCase {
+  std::string line;
+  std::string href;
+  std::string title;
+  std::string message;  // empty: no message and no pause
+};
+
+TEST(ParseTocLink, ReadsOneTopicLine) {
+  const LinkCase cases[] = {
+      {"<a href=\"b.htm#part2\">Part 2</a>", "b.htm#part2", "Part 2", ""},
+      {"<a href=\"a.htm\" title=\"A tip\">Topic A</a>", "a.htm", "Topic A", ""},
+      {"<a href='javascript:toggle(1)'><img src=\"plus.gif\"></a><a href=\"intro.htm\">"
+       "Introduction</a>",
+       "intro.htm", "Introduction", ""},
+      {"<a href=\"sub/p.htm\"> \t Spaced\x01 </a>", "sub/p.htm", "Spaced", ""},
+      {"<a href=\"e.htm\"></a>", "e.htm", "", ""},
+      {"<a href=\"x.htm\">\xC3\xA9t\xC3\xA9 &amp; co</a>", "x.htm", "\xC3\xA9t\xC3\xA9 &amp; co",
+       ""},
+      // Not a usable link: empty, silently.
+      {"<a href=\"a.htm\">A</a> ", "", "", ""},
+      {"<a href=\"a.htm\" >A</a>", "", "", ""},
+      {"<table><tr><td>", "", "", ""},
+      // Reported, with a pause for one line of input.
+      {"", "", "", "not <a href=>: \"\""},
+      {" <a href=\"a.htm\">A</a>", "", "", "not <a href=>: \" <a href=\"a.htm\">A</a>\""},
+      {"<A HREF=\"a.htm\">A</A>", "", "", "not <a href=>: \"<A HREF=\"a.htm\">A</A>\""},
+      {"<a href='javascript:toggle(2)'>open", "", "",
+       "not <a href=>: \"<a href='javascript:toggle(2)'>open\""},
+      {"<a href='javascript:t()'></a><b>x</b>", "", "", "not <a href=>: \"<b>x</b>\""},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    tFakeConsole console;
+    console.Input = {"ignored answer", "never read"};
+    const TopicLink link = ParseTocLink(c.line);
+    EXPECT_EQ(link.Href, c.href);
+    EXPECT_EQ(link.Title, c.title);
+    EXPECT_EQ(console.Out, c.message.empty() ? "" : c.message + "\n");
+    EXPECT_EQ(console.Reads, c.message.empty() ? 0 : 1);
+  }
+}
+
+TEST(ParseTocLink, PauseReturnsAtTheEndOfInput) {
+  tFakeConsole console;  // no input at all
+  EXPECT_EQ(ParseTocLink("junk").Href, "");
+  EXPECT_EQ(console.Out, "not <a href=>: \"junk\"\n");
+  EXPECT_EQ(console.Reads, 1);
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Runs one end-to-end case against a built program and compares what it did.
+
+A case is a directory (see README.md beside this script): the program's arguments, the help
+directory before and after the run, standard input, expected standard output, standard error
+and exit status. Exit status: 0 pass, 1 fail, 77 skipped on this platform.
+"""
+
+import argparse
+import difflib
+import os
+import shutil
+import signal
+import subprocess
+import sys
+
+TIMEOUT_SECONDS = 60
+SKIP = 77
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def optional_bytes(path):
+    return read_bytes(path) if os.path.isfile(path) else None
+
+
+def case_paths(work_case, platform):
+    """The help directory as the program sees it, and the path separator."""
+    help_dir = os.path.join(work_case, "help")
+    if platform == "windows":
+        # Wine maps drive Z: to the POSIX root.
+        return b"Z:" + os.fsencode(help_dir).replace(b"/", b"\\"), b"\\"
+    return os.fsencode(help_dir), b"/"
+
+
+def substitute(data, dir_bytes, sep_bytes):
+    return data.replace(b"@DIR@", dir_bytes).replace(b"@SEP@", sep_bytes)
+
+
+def command_arguments(case_dir, dir_bytes, sep_bytes):
+    """One argument per line of `cmd`; an empty line is an empty argument."""
+    data = optional_bytes(os.path.join(case_dir, "cmd"))
+    if not data:
+        return []
+    if data.endswith(b"\n"):
+        data = data[:-1]
+    args = []
+    for line in data.split(b"\n"):
+        if line.endswith(b"\r"):
+            line = line[:-1]
+        args.append(substitute(line, dir_bytes, sep_bytes))
+    return args
+
+
+def emulator_words(emulator):
+    # CMake hands a list over as one text with ";" between its items.
+    return [w for w in emulator.split(";") if w] if emulator else []
+
+
+def run_program(argv, cwd, stdin_path, out_path, err_path):
+    """Runs with output to files, not pipes: Wine's background processes inherit pipes and
+    keep them open long after the program ended."""
+    with open(stdin_path, "rb") as fin, open(out_path, "wb") as fout, \
+            open(err_path, "wb") as ferr:
+        proc = subprocess.Popen(argv, cwd=cwd, stdin=fin, stdout=fout, stderr=ferr,
+                                start_new_session=True)
+        try:
+            return proc.wait(timeout=TIMEOUT_SECONDS)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            return None
+
+
+def tree_files(root):
+    """Relative path (with "/") -> bytes, for every file below root."""
+    files = {}
+    if not os.path.isdir(root):
+        return files
+    for dirpath, dirnames, filenames in os.walk(root):
+        dirnames.sort()
+        for name in filenames:
+            full = os.path.join(dirpath, name)
+            rel = os.path.relpath(full, root).replace(os.sep, "/")
+            files[rel] = read_bytes(full)
+    return files
+
+
+def tree_dirs(root):
+    dirs = set()
+    for dirpath, dirnames, _ in os.walk(root):
+        for name in dirnames:
+            dirs.add(os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, "/"))
+    return dirs
+
+
+def show_bytes_diff(title, expected, actual):
+    print(f"--- {title}: expected vs actual (lines as Python byte literals)")
+    exp_lines = [repr(line) + "\n" for line in expected.splitlines(keepends=True)]
+    act_lines = [repr(line) + "\n" for line in actual.splitlines(keepends=True)]
+    sys.stdout.writelines(
+        difflib.unified_diff(exp_lines, act_lines, "expected", "actual", lineterm="\n"))
+
+
+def compare_trees(expected_root, actual_root):
+    """Problems found, as lines; empty when the trees are equal byte for byte."""
+    expected = tree_files(expected_root)
+    actual = tree_files(actual_root)
+    problems = []
+    for rel in sorted(set(expected) | set(actual)):
+        if rel not in actual:
+            problems.append(f"missing file: {rel}")
+        elif rel not in expected:
+            problems.append(f"unexpected file: {rel}")
+        elif expected[rel] != actual[rel]:
+            problems.append(f"file differs: {rel}")
+            show_bytes_diff(rel, expected[rel], actual[rel])
+    expected_dirs, actual_dirs = tree_dirs(expected_root), tree_dirs(actual_root)
+    for rel in sorted(expected_dirs - actual_dirs):
+        problems.append(f"missing directory: {rel}")
+    for rel in sorted(actual_dirs - expected_dirs):
+        problems.append(f"unexpected directory: {rel}")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--platform", required=True, choices=["posix", "windows"])
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--case", required=True)
+    opts = parser.parse_args()
+
+    case_dir = os.path.abspath(opts.case)
+    name = os.path.basename(case_dir.rstrip("/"))
+    only = optional_bytes(os.path.join(case_dir, "only"))
+    if only is not None and only.strip().decode() != opts.platform:
+        print(f"skipped: case {name} runs on {only.strip().decode()} only")
+        return SKIP
+
+    work_case = os.path.join(os.path.abspath(opts.work), name)
+    if os.path.exists(work_case):
+        shutil.rmtree(work_case)
+    os.makedirs(work_case)
+    help_dir = os.path.join(work_case, "help")
+    before = os.path.join(case_dir, "before")
+    if os.path.isdir(before):
+        shutil.copytree(before, help_dir)
+    else:
+        os.makedirs(help_dir)
+
+    dir_bytes, sep_bytes = case_paths(work_case, opts.platform)
+    stdin_path = os.path.join(case_dir, "stdin")
+    if not os.path.isfile(stdin_path):
+        stdin_path = os.path.join(work_case, "stdin.empty")
+        open(stdin_path, "wb").close()
+    out_path = os.path.join(work_case, "stdout.actual")
+    err_path = os.path.join(work_case, "stderr.actual")
+
+    argv = [os.fsencode(w) for w in emulator_words(opts.emulator)]
+    argv.append(os.fsencode(os.path.abspath(opts.program)))
+    argv += command_arguments(case_dir, dir_bytes, sep_bytes)
+    status = run_program(argv, work_case, stdin_path, out_path, err_path)
+
+    failures = []
+    note = optional_bytes(os.path.join(case_dir, "README"))
+    if status is None:
+        failures.append(f"the program did not end within {TIMEOUT_SECONDS} s")
+    else:
+        expected_status = int((optional_bytes(os.path.join(case_dir, "status")) or b"0").strip())
+        if status != expected_status:
+            failures.append(f"exit status {status}, expected {expected_status}")
+
+    actual_out = read_bytes(out_path)
+    expected_out = substitute(optional_bytes(os.path.join(case_dir, "stdout")) or b"",
+                              dir_bytes, sep_bytes)
+    if opts.platform == "windows":
+        expected_out = expected_out.replace(b"\n", b"\r\n")
+    if actual_out != expected_out:
+        failures.append("standard output differs")
+        show_bytes_diff("standard output", expected_out, actual_out)
+
+    actual_err = read_bytes(err_path)
+    expected_err = optional_bytes(os.path.join(case_dir, "stderr"))
+    if expected_err is not None:
+        wanted = substitute(expected_err, dir_bytes, sep_bytes).rstrip(b"\r\n")
+        if wanted not in actual_err.replace(b"\r\n", b"\n"):
+            failures.append(f"standard error lacks {wanted!r}; it was {actual_err!r}")
+
+    after = os.path.join(case_dir, "after")
+    tree_problems = compare_trees(after if os.path.isdir(after) else before, help_dir)
+    failures += tree_problems
+
+    if failures:
+        print(f"FAIL {name}" + (f" ({note.decode(errors='replace').strip()})" if note else ""))
+        print("command: " + " ".join(repr(a) for a in argv))
+        for line in failures:
+            print("  " + line)
+        if expected_err is None and actual_err:
+            print(f"  standard error was {actual_err!r}")
+        return 1
+    print(f"pass {name}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
