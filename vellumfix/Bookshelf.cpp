@@ -1,0 +1,208 @@
+#include "Bookshelf.h"
+
+#include <string>
+
+#include "Console.h"
+#include "StrUtil.h"
+
+namespace {
+
+const char kBodySpacer[] = "<p class=\"bodytext\">&nbsp;</p>";
+const char kShelfSpacer[] = "<p class=\"bookshelfbody\">&nbsp;</p>";
+const char kSubheadingSpacer[] = "<p class=\"bookshelfsubheading\">&nbsp;</p>";
+const char kShelfParagraph[] = "<p class=\"bookshelfbody\"";
+const char kDivClose[] = "</div>";
+const char kBeforeMarker[] = "***b4***";
+const char kAfterMarker[] = "***after***";
+const char kAfterLastMarker[] = "***after last***";
+
+bool TrimmedIs(const tTxtFile& page, std::string_view text) {
+  return Trim(page.LineRef()) == text;
+}
+
+// Pass 8, step 5: takes the block from the line after the paragraph P (the cursor) through
+// its "</div>" line out of the page, puts it behind the blocks that follow, and returns the
+// cursor to P's marker line so that P is examined again.
+void MoveBlockBehindSiblings(tTxtFile& page) {
+  page.GoToMark();
+  page.SkipBack(1);
+  if (page.LineRef() != kBeforeMarker) page.InsertLine(kBeforeMarker);
+  page.SkipForward(1);
+
+  tTxtFile block;
+  block.GoTop();
+  page.NextLine();
+  std::string text;
+  do {
+    text = page.GetLine();
+    block.InsertLine(text);
+    page.DeleteLine();
+  } while (Trim(text) != kDivClose);
+  page.PrevLine();
+
+  while (page.FindNext(kDivClose)) {
+    page.NextLine();
+    if (!BeginsWith("<div ", page.LineRef())) break;
+  }
+  if (page.LineRef() == "</td>") {
+    page.PrevLine();
+    page.InsertLine(kAfterMarker);
+    page.InsertLine(kAfterLastMarker);
+    page.PrevLine();
+  }
+  page.InsertDocument(block);
+  block.GoTop();
+  block.DeleteToEnd();
+  page.FindPrev(kBeforeMarker);
+}
+
+}  // namespace
+
+void SplitGluedTables(tTxtFile& page) {
+  page.SplitLines("><table");
+}
+
+void RemoveSpacersBetweenTables(tTxtFile& page) {
+  page.GoTop();
+  page.NextLine();
+  if (!page.FindNext("<body")) {
+    WriteMsg("didn't find body");
+    return;
+  }
+  // Every branch ends on the line after the table's end T, so the next search starts with
+  // the second line after T.
+  while (page.FindNextNoCase("</table")) {
+    page.NextLine();
+    if (page.LineRef() == kBodySpacer) {
+      page.NextLine();
+      if (BeginsWith("</div", page.LineRef())) {
+        page.NextLine();
+        if (BeginsWith("<table ", page.LineRef())) {
+          page.SkipBack(2);
+          page.DeleteLines(1);
+          page.Modified = true;
+          page.SkipBack(1);
+        } else {
+          page.SkipBack(3);
+        }
+      } else if (BeginsWith("<table ", page.LineRef())) {
+        page.SkipBack(1);
+        page.DeleteLines(1);
+        page.Modified = true;
+        page.SkipBack(1);
+      } else {
+        page.SkipBack(2);
+      }
+    } else {
+      page.PrevLine();
+    }
+    page.NextLine();
+  }
+}
+
+void ZeroCellPadding(tTxtFile& page) {
+  page.ReplaceAll(" cellpadding=\"2\"", " cellpadding=\"0\"");
+}
+
+void SplitLeadingDivClose(tTxtFile& page, std::string_view fragment) {
+  page.GoTop();
+  while (page.FindNext(fragment)) {
+    const std::string line = page.GetLine();
+    if (!BeginsWith(fragment, line)) continue;
+    page.SetLine(TailFrom(line, 7));
+    page.PrevLine();
+    page.InsertLine(kDivClose);
+  }
+}
+
+void RemoveBlankBeforeTableEnd(tTxtFile& page) {
+  page.GoTop();
+  while (page.FindNext("</table>")) {
+    if (!TrimmedIs(page, "</table>")) continue;
+    page.PrevLine();
+    if (TrimmedIs(page, "")) {
+      page.DeleteLine();
+      page.Modified = true;
+    } else {
+      page.NextLine();
+    }
+  }
+}
+
+void RemoveSpacersBeforeDivEnd(tTxtFile& page) {
+  page.GoTop();
+  while (page.FindNext(kDivClose)) {
+    if (!TrimmedIs(page, kDivClose)) continue;
+    page.PrevLine();
+    if (TrimmedIs(page, kShelfSpacer) || TrimmedIs(page, kSubheadingSpacer)) {
+      page.DeleteLine();
+      page.Modified = true;
+      page.PrevLine();  // the next search finds the same "</div>" line again
+    } else {
+      page.NextLine();
+    }
+  }
+}
+
+void MoveIdBlocksBehindSiblings(tTxtFile& page) {
+  // On a malformed page (a "<div id" block that is never closed) the same paragraph could
+  // collect its moved blocks again without end. On a page whose blocks and cells are closed
+  // by lines of their own, every move takes a different block of two or more lines, so no
+  // paragraph needs as many moves as the page has lines: past that, stop moving for it.
+  const int32_t moveLimit = page.Count;
+  const strrec* movingFor = nullptr;
+  int32_t moves = 0;
+
+  page.GoTop();
+  while (page.FindNext(kShelfParagraph)) {
+    if (!BeginsWith(kShelfParagraph, page.LineRef())) continue;
+    const strrec* paragraph = page.Current;
+    page.SetMark();
+    if (!page.NextLine()) continue;
+    if (!BeginsWith("<div id", page.LineRef())) {
+      page.PrevLine();
+      continue;
+    }
+    if (!page.FindNext(kDivClose)) continue;
+    if (!TrimmedIs(page, kDivClose)) continue;
+    page.NextLine();
+
+    if (paragraph != movingFor) {
+      movingFor = paragraph;
+      moves = 0;
+    }
+    if (BeginsWith("<div", page.LineRef()) && moves < moveLimit) {
+      ++moves;
+      MoveBlockBehindSiblings(page);
+      page.Modified = true;
+    } else if (page.LineRef() == kAfterMarker) {
+      page.DeleteLines(1);
+      if (page.FindNext(kAfterLastMarker)) page.DeleteLines(1);
+      page.Modified = true;
+    } else {
+      page.PrevLine();
+    }
+  }
+}
+
+void RemoveMarkerLines(tTxtFile& page) {
+  for (const char* marker : {kBeforeMarker, kAfterMarker, kAfterLastMarker}) {
+    page.GoTop();
+    while (page.FindNext(marker)) {
+      page.DeleteLineBack();
+      page.Modified = true;
+    }
+  }
+}
+
+void RewriteBookshelfPage(tTxtFile& page) {
+  SplitGluedTables(page);
+  RemoveSpacersBetweenTables(page);
+  ZeroCellPadding(page);
+  SplitLeadingDivClose(page, "</div><div");
+  SplitLeadingDivClose(page, "</div></td>");
+  RemoveBlankBeforeTableEnd(page);
+  RemoveSpacersBeforeDivEnd(page);
+  MoveIdBlocksBehindSiblings(page);
+  RemoveMarkerLines(page);
+}

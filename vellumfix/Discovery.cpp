@@ -1,0 +1,55 @@
+#include "Discovery.h"
+
+#include <vector>
+
+#include "Bookshelf.h"
+#include "Console.h"
+#include "Platform.h"
+#include "StrUtil.h"
+#include "TxtFile.h"
+
+namespace {
+
+// Error lines wait for Enter so that a console window stays open to show them.
+void ReportWithPause(const std::string& text) {
+  WriteMsg(text);
+  std::string ignored;
+  ReadConsoleLine(ignored);
+}
+
+}  // namespace
+
+void PostProcessDirectory(const std::string& location) {
+  std::string dir = location;
+  std::string pattern;
+  if (EndsWith(".html", dir) || EndsWith(".htm", dir)) {
+    pattern = dir;
+  } else {
+    if (dir.empty() || dir.back() != plat::kPathSep) dir += plat::kPathSep;
+    pattern = dir + "*.*";
+  }
+
+  // The whole listing is taken first: a saved page replaces its file, and a listing still
+  // being walked could show it again.
+  const std::vector<std::string> names = plat::ListDirectory(pattern);
+  if (names.empty()) {
+    ReportWithPause("Error: No input file[s] found in " + dir);
+    return;
+  }
+
+  const std::string dirPart = plat::DirPart(dir);
+  tTxtFile page;
+  for (const std::string& name : names) {
+    if (name == "." || name == "..") continue;
+    if (LowerAscii(name) != "bookshelf.html") continue;
+    const std::string path = dirPart + name;
+    if (!page.Load(path)) {
+      page.Clear();
+      ReportWithPause("Error: Cannot read " + path);
+      continue;
+    }
+    RewriteBookshelfPage(page);
+    page.Save();
+    page.Clear();
+  }
+}

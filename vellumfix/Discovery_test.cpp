@@ -1,0 +1,132 @@
+#include "Discovery.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Errors.h"
+#include "OutputFile.h"
+#include "Platform.h"
+#include "TestUtil.h"
+
+namespace {
+
+const std::string kPage = "<html>\n<body>\n<table cellpadding=\"2\">\n</table>\n";
+const std::string kRewritten = "<html>\r\n<body>\r\n<table cellpadding=\"0\">\r\n</table>\r\n";
+
+void MakeDir(const std::string& path) {
+  std::filesystem::create_directory(path);
+}
+
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+TEST(PostProcessDirectory, RewritesOnlyTheBookshelfPageForEachFormOfLocation) {
+  const std::string sep(1, plat::kPathSep);
+  const std::vector<std::string> suffixes = {"", sep, sep + "bookshelf.html", sep + "*.html",
+                                             sep + "b*f.html"};
+  for (const std::string& suffix : suffixes) {
+    SCOPED_TRACE("location: <dir>" + suffix);
+    tScopedTempDir temp;
+    const std::string dir = temp.Path() + "help";
+    MakeDir(dir);
+    MakeDir(dir + sep + "sub");
+    WriteFileBytes(dir + sep + "bookshelf.html", kPage);
+    for (const char* other :
+         {"index.html", "bookshelf.htm", "bookshelf.html.bak", "sub/bookshelf.html"}) {
+      std::string name = other;
+      if (name.rfind("sub/", 0) == 0) name = "sub" + sep + name.substr(4);
+      WriteFileBytes(dir + sep + name, kPage);
+    }
+
+    tFakeConsole console;
+    PostProcessDirectory(dir + suffix);
+
+    EXPECT_EQ(console.Out, "");
+    EXPECT_EQ(console.Reads, 0);
+    EXPECT_EQ(ReadFileBytes(dir + sep + "bookshelf.html"), kRewritten);
+    EXPECT_EQ(ReadFileBytes(dir + sep + "index.html"), kPage);
+    EXPECT_EQ(ReadFileBytes(dir + sep + "bookshelf.htm"), kPage);
+    EXPECT_EQ(ReadFileBytes(dir + sep + "bookshelf.html.bak"), kPage);
+    EXPECT_EQ(ReadFileBytes(dir + sep + "sub" + sep + "bookshelf.html"), kPage);
+  }
+}
+
+TEST(PostProcessDirectory, NameTestIgnoresCaseAndKeepsTheListedName) {
+  tScopedTempDir temp;
+  WriteFileBytes(temp.Path() + "BookShelf.HTML", kPage);
+  tFakeConsole console;
+  PostProcessDirectory(temp.Path());
+  EXPECT_EQ(console.Out, "");
+  EXPECT_EQ(NamesIn(temp.Path()), std::vector<std::string>{"BookShelf.HTML"});
+  EXPECT_EQ(ReadFileBytes(temp.Path() + "BookShelf.HTML"), kRewritten);
+}
+
+TEST(PostProcessDirectory, EmptyListingIsReportedWithAPause) {
+  const std::string sep(1, plat::kPathSep);
+  struct tCase {
+    std::string location;  // after the temporary directory's path
+    std::string shown;
+  } cases[] = {
+      {"missing", "missing" + sep},
+      {"missing" + sep, "missing" + sep},
+      // The ending test is case-sensitive: this is taken as a directory.
+      {"BOOKSHELF.HTML", "BOOKSHELF.HTML" + sep},
+      {"*.htm", "*.htm"},
+      {"missing" + sep + "bookshelf.html", "missing" + sep + "bookshelf.html"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.location);
+    tScopedTempDir temp;
+    WriteFileBytes(temp.Path() + "BOOKSHELF.HTML", kPage);
+    tFakeConsole console;
+    console.Input = {"ignored"};
+    PostProcessDirectory(temp.Path() + c.location);
+    EXPECT_EQ(console.Out, "Error: No input file[s] found in " + temp.Path() + c.shown + "\n");
+    EXPECT_EQ(console.Reads, 1);
+    EXPECT_EQ(ReadFileBytes(temp.Path() + "BOOKSHELF.HTML"), kPage);
+  }
+}
+
+TEST(PostProcessDirectory, DirectoryWithoutBookshelfPageIsQuiet) {
+  tScopedTempDir temp;
+  WriteFileBytes(temp.Path() + "index.html", kPage);
+  tFakeConsole console;
+  PostProcessDirectory(temp.Path());
+  EXPECT_EQ(console.Out, "");
+  EXPECT_EQ(console.Reads, 0);
+  EXPECT_EQ(ReadFileBytes(temp.Path() + "index.html"), kPage);
+}
+
+TEST(PostProcessDirectory, UnreadablePageIsReportedAndLeftAlone) {
+  // A directory by the page's name lists like a page but cannot be read as one.
+  tScopedTempDir temp;
+  const std::string page = temp.Path() + "bookshelf.html";
+  MakeDir(page);
+  WriteFileBytes(page + plat::kPathSep + "keep.txt", "x");
+  tFakeConsole console;
+  PostProcessDirectory(temp.Path());
+  EXPECT_EQ(console.Out, "Error: Cannot read " + page + "\n");
+  EXPECT_EQ(console.Reads, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(page));
+  EXPECT_EQ(NamesIn(page), std::vector<std::string>{"keep.txt"});
+  EXPECT_EQ(ReadFileBytes(page + plat::kPathSep + "keep.txt"), "x");
+}
+
+TEST(PostProcessDirectory, FailedSaveEndsTheRunAndKeepsThePage) {
+  tScopedTempDir temp;
+  WriteFileBytes(temp.Path() + "bookshelf.html", kPage);
+  tFakeConsole console;
+  WriteFaults.CommitFails = true;
+  EXPECT_THROW(PostProcessDirectory(temp.Path()), tFatalError);
+  WriteFaults = tWriteFaults();
+  EXPECT_EQ(ReadFileBytes(temp.Path() + "bookshelf.html"), kPage);
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// vellumfix's entry point: banner, command line, and the hand-over to the page rewrite.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CmdLine.h"
+
+// The option table: "dir" (-dir, -path), "date" (-date, -year), and the switch -y (/y),
+// which is accepted and has no effect.
+std::vector<optionrec> VellumfixOptions();
+// Pause after every error message; the usage text.
+tParserSettings VellumfixParserSettings();
+
+// Runs the program on the raw command line (the program's path first) and returns the exit
+// status, 0 after every orderly end.
+int VellumfixMain(const std::string& commandLine);

@@ -1,0 +1,90 @@
+#include "Vellumfix.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Platform.h"
+#include "TestUtil.h"
+
+namespace {
+
+const std::string kBanner = "Vellumfix v02  (11/24/08)\nby Havrelin\n\n";
+const std::string kUsage =
+    "\n Syntax:  vellumfix -path <directory>\n\n Example: vellumfix -path c:\\test\n\n";
+
+TEST(VellumfixMain, CommandLineMistakesAreReportedWithAPauseEach) {
+  struct tCase {
+    const char* args;
+    std::string messages;
+    int pauses;
+  } cases[] = {
+      {"", kUsage, 0},
+      {"/Y", kUsage, 0},
+      {"-y -Y /y", kUsage, 0},
+      {"-path", "Error: -dir parameter used without a value.\n", 1},
+      {"-dir", "Error: -dir parameter used without a value.\n", 1},
+      {"-year", "Error: -date parameter used without a value.\n", 1},
+      {"-path x -date", "Error: -date parameter used without a value.\n", 1},
+      {"-dir a -PATH b", "Error: -dir parameter specified more than once.\n", 1},
+      {"-date 1 -year 2 -path x", "Error: -date parameter specified more than once.\n", 1},
+      {"-dir -y x", "Syntax error: -dir parameter used without a value.\n", 1},
+      {"-date -path x", "Syntax error: -date parameter used without a value.\n" + kUsage, 1},
+      {"-path x docs", "Syntax error: What does \"docs\" mean?\n", 1},
+      {"-path x /q", "Syntax error: What does \"/q\" mean?\n", 1},
+      {"-path x -Foo", "Syntax error: -foo parameter is unrecognized.\n", 1},
+      {"-path x -", "Syntax error: - parameter is unrecognized.\n", 1},
+      {"one -two -path x -path",
+       "Syntax error: What does \"one\" mean?\n"
+       "Syntax error: -two parameter is unrecognized.\n"
+       "Error: -dir parameter specified more than once.\n"
+       "Error: -dir parameter used without a value.\n",
+       4},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    tFakeConsole console;
+    console.Input = {"", "", "", "", "", ""};
+    EXPECT_EQ(VellumfixMain(std::string("vellumfix ") + c.args), 0);
+    // Nothing is processed after a mistake: a location "x", "a" or "b" would be reported as
+    // an empty listing.
+    EXPECT_EQ(console.Out, kBanner + c.messages);
+    EXPECT_EQ(console.Reads, c.pauses);
+  }
+}
+
+TEST(VellumfixMain, DateAndSwitchChangeNothing) {
+  const std::string page = "<html>\n<body>\n<table cellpadding=\"2\">\n";
+  const std::string rewritten = "<html>\r\n<body>\r\n<table cellpadding=\"0\">\r\n";
+  for (const char* extra : {"", "-date 2009", "-YEAR x -y", "/y -Date 11/24/08 /Y"}) {
+    SCOPED_TRACE(extra);
+    tScopedTempDir temp;
+    WriteFileBytes(temp.Path() + "bookshelf.html", page);
+    tFakeConsole console;
+    EXPECT_EQ(VellumfixMain("\"c:\\prog dir\\vellumfix.exe\" " + std::string(extra) + " -PATH \"" +
+                            temp.Path() + "\""),
+              0);
+    EXPECT_EQ(console.Out, kBanner);
+    EXPECT_EQ(console.Reads, 0);
+    EXPECT_EQ(ReadFileBytes(temp.Path() + "bookshelf.html"), rewritten);
+  }
+}
+
+TEST(VellumfixMain, LocationIsUsedAsTyped) {
+  tScopedTempDir temp;
+  const std::string missing = temp.Path() + "No Such Dir";
+  tFakeConsole console;
+  EXPECT_EQ(VellumfixMain("vellumfix -path '" + missing + "'"), 0);
+  EXPECT_EQ(console.Out,
+            kBanner + "Error: No input file[s] found in " + missing + plat::kPathSep + "\n");
+  EXPECT_EQ(console.Reads, 1);
+}
+
+TEST(VellumfixMain, EmptyCommandLine) {
+  tFakeConsole console;
+  EXPECT_EQ(VellumfixMain(""), 0);
+  EXPECT_EQ(console.Out, kBanner + kUsage);
+  EXPECT_EQ(console.Reads, 0);
+}
+
+}  // namespace
