@@ -126,84 +126,101 @@ def compare_trees(expected_root, actual_root):
     return problems
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
+def parse_options(description):
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--program", required=True)
     parser.add_argument("--platform", required=True, choices=["posix", "windows"])
     parser.add_argument("--emulator", default="")
     parser.add_argument("--work", required=True)
     parser.add_argument("--case", required=True)
-    opts = parser.parse_args()
+    return parser.parse_args()
 
-    case_dir = os.path.abspath(opts.case)
-    name = os.path.basename(case_dir.rstrip("/"))
+
+def skip_reason(case_dir, platform):
     only = optional_bytes(os.path.join(case_dir, "only"))
-    if only is not None and only.strip().decode() != opts.platform:
-        print(f"skipped: case {name} runs on {only.strip().decode()} only")
+    if only is not None and only.strip().decode() != platform:
+        return f"runs on {only.strip().decode()} only"
+    return None
+
+
+class Run:
+    """One run of the program on a fresh copy of a case's help directory."""
+
+    def __init__(self, opts):
+        self.case_dir = os.path.abspath(opts.case)
+        self.name = os.path.basename(self.case_dir.rstrip("/"))
+        work_case = os.path.join(os.path.abspath(opts.work), self.name)
+        if os.path.exists(work_case):
+            shutil.rmtree(work_case)
+        os.makedirs(work_case)
+        self.help_dir = os.path.join(work_case, "help")
+        self.before = os.path.join(self.case_dir, "before")
+        if os.path.isdir(self.before):
+            shutil.copytree(self.before, self.help_dir)
+        else:
+            os.makedirs(self.help_dir)
+
+        self.dir_bytes, self.sep_bytes = case_paths(work_case, opts.platform)
+        stdin_path = os.path.join(self.case_dir, "stdin")
+        if not os.path.isfile(stdin_path):
+            stdin_path = os.path.join(work_case, "stdin.empty")
+            open(stdin_path, "wb").close()
+        out_path = os.path.join(work_case, "stdout.actual")
+        err_path = os.path.join(work_case, "stderr.actual")
+
+        self.argv = [os.fsencode(w) for w in emulator_words(opts.emulator)]
+        self.argv.append(os.fsencode(os.path.abspath(opts.program)))
+        self.argv += command_arguments(self.case_dir, self.dir_bytes, self.sep_bytes)
+        self.status = run_program(self.argv, work_case, stdin_path, out_path, err_path)
+        self.out = read_bytes(out_path)
+        self.err = read_bytes(err_path)
+
+    def case_file(self, name):
+        return optional_bytes(os.path.join(self.case_dir, name))
+
+
+def main():
+    opts = parse_options(__doc__)
+    reason = skip_reason(opts.case, opts.platform)
+    if reason:
+        print(f"skipped: {reason}")
         return SKIP
-
-    work_case = os.path.join(os.path.abspath(opts.work), name)
-    if os.path.exists(work_case):
-        shutil.rmtree(work_case)
-    os.makedirs(work_case)
-    help_dir = os.path.join(work_case, "help")
-    before = os.path.join(case_dir, "before")
-    if os.path.isdir(before):
-        shutil.copytree(before, help_dir)
-    else:
-        os.makedirs(help_dir)
-
-    dir_bytes, sep_bytes = case_paths(work_case, opts.platform)
-    stdin_path = os.path.join(case_dir, "stdin")
-    if not os.path.isfile(stdin_path):
-        stdin_path = os.path.join(work_case, "stdin.empty")
-        open(stdin_path, "wb").close()
-    out_path = os.path.join(work_case, "stdout.actual")
-    err_path = os.path.join(work_case, "stderr.actual")
-
-    argv = [os.fsencode(w) for w in emulator_words(opts.emulator)]
-    argv.append(os.fsencode(os.path.abspath(opts.program)))
-    argv += command_arguments(case_dir, dir_bytes, sep_bytes)
-    status = run_program(argv, work_case, stdin_path, out_path, err_path)
+    run = Run(opts)
 
     failures = []
-    note = optional_bytes(os.path.join(case_dir, "README"))
-    if status is None:
+    if run.status is None:
         failures.append(f"the program did not end within {TIMEOUT_SECONDS} s")
     else:
-        expected_status = int((optional_bytes(os.path.join(case_dir, "status")) or b"0").strip())
-        if status != expected_status:
-            failures.append(f"exit status {status}, expected {expected_status}")
+        expected_status = int((run.case_file("status") or b"0").strip())
+        if run.status != expected_status:
+            failures.append(f"exit status {run.status}, expected {expected_status}")
 
-    actual_out = read_bytes(out_path)
-    expected_out = substitute(optional_bytes(os.path.join(case_dir, "stdout")) or b"",
-                              dir_bytes, sep_bytes)
+    expected_out = substitute(run.case_file("stdout") or b"", run.dir_bytes, run.sep_bytes)
     if opts.platform == "windows":
         expected_out = expected_out.replace(b"\n", b"\r\n")
-    if actual_out != expected_out:
+    if run.out != expected_out:
         failures.append("standard output differs")
-        show_bytes_diff("standard output", expected_out, actual_out)
+        show_bytes_diff("standard output", expected_out, run.out)
 
-    actual_err = read_bytes(err_path)
-    expected_err = optional_bytes(os.path.join(case_dir, "stderr"))
+    expected_err = run.case_file("stderr")
     if expected_err is not None:
-        wanted = substitute(expected_err, dir_bytes, sep_bytes).rstrip(b"\r\n")
-        if wanted not in actual_err.replace(b"\r\n", b"\n"):
-            failures.append(f"standard error lacks {wanted!r}; it was {actual_err!r}")
+        wanted = substitute(expected_err, run.dir_bytes, run.sep_bytes).rstrip(b"\r\n")
+        if wanted not in run.err.replace(b"\r\n", b"\n"):
+            failures.append(f"standard error lacks {wanted!r}; it was {run.err!r}")
 
-    after = os.path.join(case_dir, "after")
-    tree_problems = compare_trees(after if os.path.isdir(after) else before, help_dir)
-    failures += tree_problems
+    after = os.path.join(run.case_dir, "after")
+    failures += compare_trees(after if os.path.isdir(after) else run.before, run.help_dir)
 
     if failures:
-        print(f"FAIL {name}" + (f" ({note.decode(errors='replace').strip()})" if note else ""))
-        print("command: " + " ".join(repr(a) for a in argv))
+        note = run.case_file("README")
+        print(f"FAIL {run.name}" + (f" ({note.decode(errors='replace').strip()})" if note else ""))
+        print("command: " + " ".join(repr(a) for a in run.argv))
         for line in failures:
             print("  " + line)
-        if expected_err is None and actual_err:
-            print(f"  standard error was {actual_err!r}")
+        if expected_err is None and run.err:
+            print(f"  standard error was {run.err!r}")
         return 1
-    print(f"pass {name}")
+    print(f"pass {run.name}")
     return 0
 
 
