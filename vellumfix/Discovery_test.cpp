@@ -78,7 +78,7 @@ TEST(PostProcessDirectory, EmptyListingIsReportedWithAPause) {
       {"missing" + sep, "missing" + sep},
       // The ending test is case-sensitive: this is taken as a directory.
       {"BOOKSHELF.HTML", "BOOKSHELF.HTML" + sep},
-      {"*.htm", "*.htm"},
+      {"none*.html", "none*.html"},
       {"missing" + sep + "bookshelf.html", "missing" + sep + "bookshelf.html"},
   };
   for (const tCase& c : cases) {
