@@ -1,5 +1,6 @@
 #include "Discovery.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,6 +93,20 @@ TEST(PostProcessDirectory, EmptyListingIsReportedWithAPause) {
     EXPECT_EQ(console.Reads, 1);
     EXPECT_EQ(ReadFileBytes(temp.Path() + "BOOKSHELF.HTML"), kPage);
   }
+}
+
+TEST(PostProcessDirectory, HiddenPageIsRewritten) {
+  // Hidden is a file attribute on Windows; a POSIX name that begins with a dot is something
+  // else, and such names are listed like any other.
+  if (plat::kPathSep != '\\') GTEST_SKIP() << "no hidden attribute on this platform";
+  tScopedTempDir temp;
+  const std::string page = temp.Path() + "bookshelf.html";
+  WriteFileBytes(page, kPage);
+  ASSERT_EQ(std::system(("attrib +h \"" + page + "\"").c_str()), 0);
+  tFakeConsole console;
+  PostProcessDirectory(temp.Path());
+  EXPECT_EQ(console.Out, "");
+  EXPECT_EQ(ReadFileBytes(page), kRewritten);
 }
 
 TEST(PostProcessDirectory, DirectoryWithoutBookshelfPageIsQuiet) {
