@@ -20,9 +20,9 @@ bool TrimmedIs(const tTxtFile& page, std::string_view text) {
   return Trim(page.LineRef()) == text;
 }
 
-// Pass 8, step 5: takes the block from the line after the paragraph P (the cursor) through
-// its "</div>" line out of the page, puts it behind the blocks that follow, and returns the
-// cursor to P's marker line so that P is examined again.
+// Takes the block from the line after the marked paragraph P through its "</div>" line out
+// of the page, puts it behind the blocks that follow, and returns the cursor to the marker
+// line before P so that P is examined again.
 void MoveBlockBehindSiblings(tTxtFile& page) {
   page.GoToMark();
   page.SkipBack(1);
