@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs navstamp and vellumfix on a fresh copy of the sample help set and says where to look.
+#   examples/demo.sh    builds the two programs into build/ when needed, then fills out/demo/
+# BUILD_DIR=<dir> picks another native build directory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${BUILD_DIR:-build}
+DEMO=out/demo
+
+for tool in cmake c++; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "demo: $tool is missing; install cmake and a C++ compiler (or run ./build.sh demo as root)" >&2
+    exit 1
+  fi
+done
+
+# Configure once; every later run only brings the two programs up to date.
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+  generator=()
+  command -v ninja >/dev/null && generator=(-G Ninja)
+  cmake -S . -B "$BUILD" "${generator[@]}" >/dev/null
+fi
+cmake --build "$BUILD" --target navstamp vellumfix >/dev/null
+
+rm -rf "$DEMO"
+mkdir -p "$(dirname "$DEMO")"
+cp -R examples/helpset "$DEMO"
+
+# Nothing to answer: -y skips navstamp's question, and no input is waiting.
+echo "== navstamp -path $DEMO -y"
+"$BUILD/navstamp/navstamp" -path "$DEMO" -y </dev/null
+echo "== vellumfix -path $DEMO"
+"$BUILD/vellumfix/vellumfix" -path "$DEMO" </dev/null
+
+cat <<DONE
+== Done. The sample set is in examples/helpset/, the stamped copy in $DEMO/.
+Open these in a browser:
+   $PWD/$DEMO/index.htm         the contents beside the topics
+   $PWD/$DEMO/formatting.htm    a topic page with both browse buttons
+   $PWD/$DEMO/bookshelf.html    the bookshelf page after vellumfix
+The message about glossary.htm is expected: the contents list a page the set lacks.
+DONE

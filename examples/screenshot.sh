@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Takes the README's picture, docs/stamped-page.png: a topic page of the sample help set after
+# navstamp, as headless Chromium shows it. Installs Debian's chromium when it is missing.
+#   examples/screenshot.sh [page]    page: a file of the sample set (default formatting.htm)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+PAGE=${1:-formatting.htm}
+PNG=docs/stamped-page.png
+
+if ! command -v chromium >/dev/null; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "screenshot: chromium is missing; run as root or install Debian's chromium" >&2
+    exit 1
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq chromium >/dev/null
+fi
+
+examples/demo.sh >/dev/null
+
+# A new, empty profile each time, and nothing that reaches out to the network.
+profile=$(mktemp -d)
+trap 'rm -rf "$profile"' EXIT
+mkdir -p docs
+timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+  --disable-background-networking --disable-component-update --disable-sync \
+  --hide-scrollbars --force-device-scale-factor=2 --user-data-dir="$profile" \
+  --screenshot="$PWD/$PNG" --window-size=820,500 "file://$PWD/out/demo/$PAGE" \
+  >/dev/null 2>&1
+echo "screenshot: $PNG shows out/demo/$PAGE"
