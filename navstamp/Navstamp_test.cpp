@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform.h"
 #include "TestUtil.h"
 
 namespace {
@@ -33,9 +34,10 @@ TEST(NavstampMain, AsksUntilTheAnswerIsYesOrNo) {
     tFakeConsole console;
     console.Input.assign(c.input.begin(), c.input.end());
     EXPECT_EQ(NavstampMain("navstamp.exe -path \"" + dir.Path() + "\""), 0);
+    const std::string shown = plat::AbsolutePath(dir.Path());
     std::string expected =
-        kBanner + ("Navstamp to the HTML files in \"" + dir.Path() + "\"") + c.promptEnd;
-    if (c.works) expected += "Error: No toc.htm file found in " + dir.Path() + "\n";
+        kBanner + ("Navstamp to the HTML files in \"" + shown + "\"") + c.promptEnd;
+    if (c.works) expected += "Error: No toc.htm file found in " + shown + "\n";
     EXPECT_EQ(console.Out, expected);
     EXPECT_EQ(console.Reads, c.reads);
     EXPECT_EQ(PathExists(dir.Path() + "573.png"), c.works);
@@ -48,8 +50,9 @@ TEST(NavstampMain, SwitchSkipsTheQuestion) {
     tScopedTempDir dir;
     tFakeConsole console;
     EXPECT_EQ(NavstampMain("navstamp " + std::string(word) + " -dir \"" + dir.Path() + "\""), 0);
-    EXPECT_EQ(console.Out, kBanner + ("Navstamp to the HTML files in \"" + dir.Path() + "\".\n") +
-                               "Error: No toc.htm file found in " + dir.Path() + "\n");
+    const std::string shown = plat::AbsolutePath(dir.Path());
+    EXPECT_EQ(console.Out, kBanner + ("Navstamp to the HTML files in \"" + shown + "\".\n") +
+                               "Error: No toc.htm file found in " + shown + "\n");
     EXPECT_EQ(console.Reads, 0);
   }
 }

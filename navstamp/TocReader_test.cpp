@@ -104,12 +104,9 @@ TEST(ReadTopicLines, CutsTheTocDownToItsTopicLines) {
 TEST(ReadTopicLines, ReportsAMissingToc) {
   tScopedTempDir dir;
   tFakeConsole console;
-  WriteFileBytes(dir.Path() + "TOC.HTM", "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n");
+  WriteFileBytes(dir.Path() + "index.htm", "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n");
   EXPECT_EQ(ReadTopicLines(dir.Path()), nullptr);
-  // The name is matched as the file system matches it; the program never reads input here.
-  if (!PathExists(dir.Path() + "toc.htm")) {
-    EXPECT_EQ(console.Out, "Error: No toc.htm file found in " + dir.Path() + "\n");
-  }
+  EXPECT_EQ(console.Out, "Error: No toc.htm file found in " + dir.Path() + "\n");
   EXPECT_EQ(console.Reads, 0);
 }
 
