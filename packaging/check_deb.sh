@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Checks what a user gets from `cmake --install` and from the .deb: both programs and their
+# manual pages in place, and the unpacked navstamp and vellumfix working on the sample set.
+#   check_deb.sh <build dir> <source dir> <scratch dir>
+set -euo pipefail
+build=$1
+src=$2
+rm -rf "$3"
+mkdir -p "$3"
+scratch=$(cd "$3" && pwd)
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+expect_files() {  # root, paths...
+  local root=$1 f
+  shift
+  for f in "$@"; do
+    [ -f "$root/$f" ] || fail "$f is missing under $root"
+  done
+}
+
+# cmake --install
+cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" ||
+  fail "cmake --install: $(cat "$scratch/install.log")"
+expect_files "$scratch/prefix" bin/navstamp bin/vellumfix \
+  share/man/man1/navstamp.1 share/man/man1/vellumfix.1
+
+# The .deb, packed and unpacked the way a user would get it.
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1 ||
+  fail "cpack: $(cat "$scratch/cpack.log")"
+debs=("$scratch"/pkg/*.deb)
+[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb: ${debs[*]}"
+[ "$(dpkg-deb -f "${debs[0]}" Package)" = helptools ] || fail "the package is not named helptools"
+dpkg -x "${debs[0]}" "$scratch/root"
+root=$scratch/root/usr
+expect_files "$root" share/man/man1/navstamp.1 share/man/man1/vellumfix.1
+[ -x "$root/bin/navstamp" ] && [ -x "$root/bin/vellumfix" ] || fail "the programs are not executable"
+if command -v groff >/dev/null; then
+  for page in navstamp vellumfix; do
+    warnings=$(groff -man -ww -z "$root/share/man/man1/$page.1" 2>&1)
+    [ -z "$warnings" ] || fail "$page.1: $warnings"
+  done
+fi
+
+# navstamp on the sample set: every topic page but the missing one gets its table.
+cp -R "$src/examples/helpset" "$scratch/help"
+(cd "$scratch" && "$root/bin/navstamp" -path help -y </dev/null >navstamp.out) ||
+  fail "navstamp exited with status $?"
+printf '%s\n' "Navstamp v03 (09/16/2009)" "by Havrelin" "" \
+  "Navstamp to the HTML files in \"$scratch/help/\"." "Loading toc.htm" \
+  "$scratch/help/glossary.htm does not exist." >"$scratch/navstamp.expected"
+diff -u "$scratch/navstamp.expected" "$scratch/navstamp.out" || fail "navstamp printed other lines"
+
+table=$'<table cellpadding="0" cellspacing="0" border="0">\r'
+for page in "$src"/examples/helpset/*.htm; do
+  name=$(basename "$page")
+  count=$(grep -cxF "$table" "$scratch/help/$name" || true)
+  case $name in
+    toc.htm | index.htm) want=0 ;;
+    *) want=1 ;;
+  esac
+  [ "$count" = "$want" ] || fail "$name has $count navigation tables, expected $want"
+done
+grep -qF 'href="writing.htm" target="_self"><img src="574.png" alt="Previous Topic: Writing notes"' \
+  "$scratch/help/formatting.htm" || fail "formatting.htm lacks its previous-topic button"
+grep -qF 'href="shortcuts.htm" target="_self"><img src="573.png" alt="Next Topic: Keyboard shortcuts"' \
+  "$scratch/help/formatting.htm" || fail "formatting.htm lacks its next-topic button"
+cmp -s "$scratch/help/573.png" "$src/navstamp/573.png" &&
+  cmp -s "$scratch/help/574.png" "$src/navstamp/574.png" || fail "the button images differ"
+cmp -s "$scratch/help/bookshelf.html" "$src/examples/helpset/bookshelf.html" ||
+  fail "navstamp changed bookshelf.html"
+
+# vellumfix on the same copy: the bookshelf page gets its tables on lines of their own.
+(cd "$scratch" && "$root/bin/vellumfix" -path help </dev/null >vellumfix.out) ||
+  fail "vellumfix exited with status $?"
+printf '%s\n' "Vellumfix v02  (11/24/08)" "by Havrelin" "" >"$scratch/vellumfix.expected"
+diff -u "$scratch/vellumfix.expected" "$scratch/vellumfix.out" || fail "vellumfix printed other lines"
+shelf=$scratch/help/bookshelf.html
+grep -qF 'cellpadding="0"' "$shelf" || fail "bookshelf.html kept its cell padding"
+! grep -qF -e 'cellpadding="2"' -e '><table' -e '</div><div' -e '***' "$shelf" ||
+  fail "bookshelf.html was not rewritten in full"
+cmp -s "$scratch/help/index.htm" "$src/examples/helpset/index.htm" ||
+  fail "vellumfix changed index.htm"
+
+echo "package.deb: $(basename "${debs[0]}") installs and runs"

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds release programs and packs them into out/packages/:
+#   helptools_<version>_<arch>.deb    Linux: /usr/bin/navstamp, /usr/bin/vellumfix, manual pages
+#   helptools-<version>-win64.zip     Windows: navstamp.exe and vellumfix.exe (MinGW-w64 build)
+# On macOS it makes helptools-<version>-Darwin.tar.gz instead of the .deb, and the .zip only
+# when the MinGW-w64 compiler is there. Uses its own build directories, build-pkg/ and
+# build-pkg-win/, built without the tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+OUT=out/packages
+JOBS=$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
+MINGW=x86_64-w64-mingw32-g++-posix
+
+# Debian packages the two builds need (Wine too: the Windows build's configuration looks for
+# it); installed only when something is missing.
+if command -v dpkg-query >/dev/null; then
+  PACKAGES=(cmake ninja-build g++ dpkg-dev g++-mingw-w64-x86-64-posix wine64)
+  missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    if [ "$(id -u)" != 0 ]; then
+      echo "package: missing packages; run as root or install: ${missing[*]}" >&2
+      exit 1
+    fi
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+fi
+
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+
+# pack <build dir> <cmake options...>: configure, build, run cpack, copy the package out.
+pack() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DHELPTOOLS_TESTS=OFF \
+    "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS" >/dev/null
+  rm -f "$dir"/*.deb "$dir"/*.zip "$dir"/*.tar.gz
+  (cd "$dir" && cpack >cpack.log 2>&1) || {
+    cat "$dir/cpack.log" >&2
+    exit 1
+  }
+  find "$dir" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.zip' -o -name '*.tar.gz' \) \
+    -exec cp {} "$OUT/" \;
+}
+
+rm -rf "$OUT"
+mkdir -p "$OUT"
+echo "== native package"
+pack build-pkg
+if command -v "$MINGW" >/dev/null; then
+  echo "== Windows package (MinGW-w64)"
+  pack build-pkg-win -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake"
+else
+  echo "== no $MINGW: the Windows .zip is not made"
+fi
+echo "== packages in $OUT/:"
+ls -l "$OUT"
