@@ -1,5 +1,7 @@
 # End-to-end cases: one directory per case under <program>/e2e/, run by tests/e2e/run_case.py
 # against the built program (under the cross-compiling emulator for the Windows build).
+# The system's own interpreter first: version-manager shims add a second to every case.
+find_program(Python3_EXECUTABLE NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 function(helptools_add_e2e_cases program case_root)

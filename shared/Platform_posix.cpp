@@ -196,8 +196,19 @@ tInputFile::~tInputFile() {
 
 bool tInputFile::Open(const std::string& path) {
   Close();
-  handle_ = ::open(path.c_str(), O_RDONLY);
-  return handle_ >= 0;
+  // Without O_NONBLOCK a FIFO with no writer would block the open for ever. Only regular
+  // files are read: a FIFO, socket or device never counts as a page.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  handle_ = fd;
+  return true;
 }
 
 long tInputFile::Read(char* buf, long size) {

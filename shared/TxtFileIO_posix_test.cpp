@@ -1,6 +1,8 @@
-// A real full disk on POSIX: a file-size limit makes the write fail as a full disk does.
+// POSIX-only file cases: a real full disk (a file-size limit makes the write fail as a full
+// disk does) and a FIFO.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -38,4 +40,14 @@ TEST(TxtFileSavePosix, FileSizeLimitLeavesPageUntouched) {
   EXPECT_NE(message.find("page.htm"), std::string::npos) << message;
   EXPECT_TRUE(ReadFileBytes(path) == old);
   EXPECT_EQ(ListNames(dir.Path()), "page.htm");
+}
+
+// A FIFO with no writer must not block the load: it is not a page.
+TEST(TxtFileLoadPosix, FifoIsNotRead) {
+  tScopedTempDir dir;
+  std::string path = dir.Path() + "p.htm";
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  tTxtFile d;
+  EXPECT_FALSE(d.Load(path));
+  EXPECT_EQ(d.Count, 0);
 }
