@@ -24,20 +24,24 @@ void InitProcess() {
 // --- Command line -------------------------------------------------------------------------
 
 // Quotes one argument so that SplitParams gives it back as one token: runs without single
-// quotes go between single quotes, and each single quote between double quotes.
+// quotes go between single quotes, and each single quote between double quotes. SplitParams
+// drops a double quote from both ends of a token, so an argument that has one at both ends
+// gets one more pair to lose.
 static std::string QuoteArg(const std::string& arg) {
+  const bool wrap = arg.size() >= 2 && arg.front() == '"' && arg.back() == '"';
+  const std::string text = wrap ? '"' + arg + '"' : arg;
   std::string out;
   size_t i = 0;
-  while (i < arg.size()) {
-    if (arg[i] == '\'') {
+  while (i < text.size()) {
+    if (text[i] == '\'') {
       out += "\"'\"";
       ++i;
       continue;
     }
-    size_t j = arg.find('\'', i);
-    if (j == std::string::npos) j = arg.size();
+    size_t j = text.find('\'', i);
+    if (j == std::string::npos) j = text.size();
     out += '\'';
-    out.append(arg, i, j - i);
+    out.append(text, i, j - i);
     out += '\'';
     i = j;
   }

@@ -67,15 +67,15 @@ TEST(Platform, ListingAndExistence) {
 
 TEST(Platform, CommandLineSurvivesTokenizing) {
   if (kWindows) GTEST_SKIP() << "Windows passes the command line as typed";
-  std::vector<std::string> args = {"/usr/bin/prog", "-path",      "My Docs, old; new",
-                                   "it's",          "say \"hi\"", "",
-                                   "a'b\"c",        "tab\there"};
+  std::vector<std::string> args = {
+      "/usr/bin/prog", "-path",     "My Docs, old; new", "it's", "say \"hi\"", "",
+      "a'b\"c",        "tab\there", "\"quoted\"",        "\"\"", "\"'\""};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   tTokenList tokens;
   SplitParams(plat::RawCommandLine(static_cast<int>(argv.size()), argv.data()), tokens);
-  tTokenList expected = {"/usr/bin/prog", "-path",  "My Docs, old; new", "it's",
-                         "say \"hi\"",    "a'b\"c", "tab\there"};
+  tTokenList expected = {"/usr/bin/prog", "-path",     "My Docs, old; new", "it's", "say \"hi\"",
+                         "a'b\"c",        "tab\there", "\"quoted\"",        "\"\"", "\"'\""};
   EXPECT_EQ(tokens, expected);
 }
 
