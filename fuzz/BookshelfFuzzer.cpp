@@ -1,0 +1,27 @@
+// Page bytes through the bookshelf rewrite: it must end (libFuzzer's -timeout catches a
+// hang), keep the page's chain of lines sound, and leave no marker line behind.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Bookshelf.h"
+#include "FuzzUtil.h"
+#include "StrUtil.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InstallNullConsole();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string path = ScratchDir() + "bookshelf.html";
+  WriteWholeFile(path, data, size);
+  tTxtFile page;
+  Require(page.Load(path), "Load failed on a readable file");
+  RewriteBookshelfPage(page);
+  for (const std::string& line : CheckedLines(page)) {
+    for (const char* marker : {"***b4***", "***after***", "***after last***"})
+      Require(Pos(marker, line) == 0, "a marker line left in the page");
+  }
+  return 0;
+}

@@ -1,0 +1,86 @@
+// A command-line text through the tokenizer and both programs' option tables; and the same
+// bytes, cut at NUL into an argument vector, through the POSIX rebuild of the raw command
+// line, which must give every non-empty argument back unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CmdLine.h"
+#include "FuzzUtil.h"
+#include "Platform.h"
+#include "StrUtil.h"
+#include "Vellumfix.h"
+
+namespace {
+
+std::vector<optionrec> NavstampLikeOptions(bool* assumeYes) {
+  std::vector<optionrec> table(3);
+  table[0].OptName = "dir";
+  table[0].OptWords = {"-dir", "-path"};
+  table[0].OptTakesValue = true;
+  table[1].OptName = "lang";
+  table[1].OptWords = {"-lang"};
+  table[1].OptTakesValue = true;
+  table[1].OptValue = "ENU";
+  table[2].OptName = "y";
+  table[2].OptWords = {"-y", "/y"};
+  table[2].OptFlag = assumeYes;
+  return table;
+}
+
+void CheckParse(const tTokenList& tokens, std::vector<optionrec>& table,
+                const tParserSettings& settings) {
+  const tParseResult result = ParseOptions(tokens, table, settings);
+  Require(!result.PendingAtEnd || result.ErrorFlag, "an option left waiting is not an error");
+  for (const optionrec& row : table) {
+    // A token in a value position that begins with "-" is never a value.
+    Require(!row.OptGiven || !BeginsWith("-", row.OptValue), "a value begins with \"-\"");
+  }
+  if (!result.ErrorFlag) Require(!table[0].OptValue.empty(), "no directory, and no error");
+}
+
+void CheckArgumentRoundTrip(const std::string& bytes) {
+  std::vector<std::string> args(1);
+  for (char c : bytes) {
+    if (c == '\0') {
+      args.emplace_back();
+    } else {
+      args.back() += c;
+    }
+  }
+  std::vector<char*> argv;
+  tTokenList expected;
+  for (std::string& a : args) {
+    argv.push_back(a.data());
+    if (!a.empty()) expected.push_back(a);
+  }
+  tTokenList tokens;
+  SplitParams(plat::RawCommandLine(static_cast<int>(argv.size()), argv.data()), tokens);
+  Require(tokens == expected, "the rebuilt command line does not give the arguments back");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InstallNullConsole();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  tTokenList tokens;
+  SplitParams(text, tokens);
+
+  bool assumeYes = false;
+  std::vector<optionrec> navstamp = NavstampLikeOptions(&assumeYes);
+  tParserSettings navstampSettings;
+  navstampSettings.SyntaxLines = {"syntax"};
+  CheckParse(tokens, navstamp, navstampSettings);
+
+  std::vector<optionrec> vellumfix = VellumfixOptions();
+  CheckParse(tokens, vellumfix, VellumfixParserSettings());
+
+  CheckArgumentRoundTrip(text);
+  return 0;
+}

@@ -1,0 +1,79 @@
+#include "FuzzUtil.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Console.h"
+
+namespace {
+
+class tNullConsole : public tConsole {
+ public:
+  bool Write(std::string_view) override { return true; }
+  bool Flush() override { return true; }
+  tReadResult ReadLine(std::string& line) override {
+    line.clear();
+    return tReadResult::End;
+  }
+  void MessageBox(const std::string&) override {}
+};
+
+}  // namespace
+
+void InstallNullConsole() {
+  static tNullConsole console;
+  SetConsole(&console);
+}
+
+const std::string& ScratchDir() {
+  static const std::string dir = [] {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "helptools-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    static std::string made = pattern;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    });
+    return pattern + "/";
+  }();
+  return dir;
+}
+
+void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  Require(out.good(), "cannot write the scratch file");
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "property broken: %s\n", what);
+  std::abort();
+}
+
+std::vector<std::string> CheckedLines(const tTxtFile& doc) {
+  std::vector<std::string> lines;
+  Require(doc.Head != nullptr, "document without a head record");
+  Require(doc.Head->prev == nullptr, "head record has a predecessor");
+  const strrec* last = doc.Head;
+  for (const strrec* rec = doc.Head->next; rec; rec = rec->next) {
+    Require(rec->prev == last, "next and prev links disagree");
+    lines.push_back(rec->text);
+    last = rec;
+  }
+  Require(doc.Tail == last, "Tail is not the last record");
+  Require(static_cast<size_t>(doc.Count) == lines.size(), "Count differs from the lines walked");
+  return lines;
+}

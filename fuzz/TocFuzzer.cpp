@@ -1,0 +1,33 @@
+// Table-of-contents bytes through ReadTopicLines, and every topic line through ParseTocLink.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FuzzUtil.h"
+#include "Stamper.h"
+#include "StrUtil.h"
+#include "TocReader.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InstallNullConsole();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  WriteWholeFile(ScratchDir() + "toc.htm", data, size);
+  std::unique_ptr<tTxtFile> topics = ReadTopicLines(ScratchDir());
+  if (!topics) return 0;
+
+  const std::vector<std::string> lines = CheckedLines(*topics);
+  Require(!lines.empty(), "a topic list without lines");
+  Require(!Trim(lines.back()).empty(), "a blank last topic line");
+  for (const std::string& line : lines) {
+    const TopicLink link = ParseTocLink(line);
+    Require(Trim(link.Title) == link.Title, "an untrimmed title");
+    Require(Pos("\" title", link.Href) == 0, "a title attribute left in the link");
+    // The check that keeps pages outside the help directory alone must take any link.
+    const int hash = Pos("#", link.Href);
+    IsOutsideHelpDir(hash == 0 ? link.Href : link.Href.substr(0, hash - 1));
+  }
+  return 0;
+}
