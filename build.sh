@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # One entry point for building and testing.
-#   ./build.sh test    install what is missing, build Linux and Windows, run every test
-#   ./build.sh build   build the native programs into build/
+#   ./build.sh demo      build both tools and run them on a fresh copy of the sample help set
+#   ./build.sh test      install what is missing, build Linux and Windows, run every test
+#   ./build.sh build     build the native programs into build/
+#   ./build.sh package   build release programs and make the .deb and the Windows .zip
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -9,7 +11,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 # Debian packages the builds and tests need; installed only when something is missing.
 PACKAGES=(cmake ninja-build g++ clang python3 googletest libgtest-dev
-          g++-mingw-w64-x86-64-posix wine64)
+          g++-mingw-w64-x86-64-posix wine64 dpkg-dev)
 
 need_install() {
   local p
@@ -72,8 +74,16 @@ case "${1:-}" in
     install_deps
     build_native
     ;;
+  demo)
+    install_deps
+    examples/demo.sh
+    ;;
+  package)
+    install_deps
+    packaging/package.sh
+    ;;
   *)
-    sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -235,8 +235,16 @@ void tInputFile::Close() {
 }
 
 tReplacementFile::tReplacementFile(const std::string& target) : target_(target) {
-  std::string dir = DirPart(target);
-  std::string base = target.substr(dir.size());
+  // A page that is a symbolic link is edited where the link points, and the link stays.
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(target.c_str(), nullptr)) {
+      target_ = real;
+      std::free(real);
+    }
+  }
+  std::string dir = DirPart(target_);
+  std::string base = target_.substr(dir.size());
   temp_ = dir + "." + base + ".XXXXXX";
   int fd = mkstemp(temp_.data());
   if (fd < 0) Fail("Cannot create file", AbsolutePath(target), errno);

@@ -1,8 +1,9 @@
 // POSIX-only file cases: a real full disk (a file-size limit makes the write fail as a full
-// disk does) and a FIFO.
+// disk does), a FIFO and a symbolic link.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -50,4 +51,21 @@ TEST(TxtFileLoadPosix, FifoIsNotRead) {
   tTxtFile d;
   EXPECT_FALSE(d.Load(path));
   EXPECT_EQ(d.Count, 0);
+}
+
+// Saving a page that is a symbolic link edits the file it points to and keeps the link.
+TEST(TxtFileSavePosix, SymbolicLinkIsFollowed) {
+  tScopedTempDir dir;
+  mkdir((dir.Path() + "real").c_str(), 0755);
+  WriteFileBytes(dir.Path() + "real/page.htm", "old\n");
+  ASSERT_EQ(symlink("real/page.htm", (dir.Path() + "link.htm").c_str()), 0);
+  tTxtFile d;
+  ASSERT_TRUE(d.Load(dir.Path() + "link.htm"));
+  d.InsertLine("new");
+  d.Save();
+  struct stat st;
+  ASSERT_EQ(lstat((dir.Path() + "link.htm").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "real/page.htm"), "old\r\nnew\r\n");
+  EXPECT_EQ(ListNames(dir.Path() + "real"), "page.htm");
 }
