@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Builds Release binaries and times whole runs of navstamp and vellumfix with hyperfine, each
+# beside its baseline in the same hyperfine run, then peak memory with /usr/bin/time -v and
+# the micro-benchmarks. Writes the results table to $OUT/results.md and prints it.
+#
+#   bench/run.sh            the full run (a few minutes; the first run also generates ~1 GB)
+#   bench/run.sh --disk     the same with the files on the disk instead of in memory
+#   bench/run.sh --quick    small inputs and few runs, to try the script itself
+#
+# The files live in /dev/shm (tmpfs) by default, so that the timings show the programs and
+# not the disk: see BENCHMARKS.md for what the disk adds. Environment: BENCH_DATA (generated
+# inputs and work copies), BENCH_BUILD (default build-bench).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD=${BENCH_BUILD:-$ROOT/build-bench}
+GEN="python3 $ROOT/bench/gen_helpset.py"
+
+SMALL=5000 LARGE=20000 KIB=16 PAGE1=64 PAGE2=256 RUNS=10 BIGRUNS=5
+DATA=${BENCH_DATA:-/dev/shm/helptools-bench}
+OUT=$BUILD/results
+for arg in "$@"; do
+  case $arg in
+    --quick) SMALL=500 LARGE=2000 PAGE1=4 PAGE2=16 RUNS=3 BIGRUNS=3 ;;
+    --disk) DATA=${BENCH_DATA:-$BUILD/data} OUT=$BUILD/results-disk ;;
+    *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  esac
+done
+
+need() {  # need <command> <Debian package>
+  if ! command -v "$1" >/dev/null 2>&1 && [ ! -x "$1" ]; then
+    echo "== installing $2"
+    apt-get install -y -qq "$2" >/dev/null
+  fi
+}
+need hyperfine hyperfine
+need /usr/bin/time time
+
+echo "== Release build in $BUILD"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHELPTOOLS_TESTS=OFF \
+  -DHELPTOOLS_BENCH=ON >/dev/null
+cmake --build "$BUILD" >/dev/null
+NAVSTAMP=$BUILD/navstamp/navstamp
+VELLUMFIX=$BUILD/vellumfix/vellumfix
+
+# Inputs are generated once per size and kept; the generator's output is fixed for its
+# arguments, so later runs time the same bytes.
+generate() {  # generate <dir> <generator arguments...>
+  local dir=$1
+  shift
+  if [ ! -f "$dir.done" ]; then
+    echo "== generating $dir"
+    rm -rf "$dir" "$dir.done"
+    $GEN "$@"
+    touch "$dir.done"
+  fi
+}
+P=$DATA/pristine
+W=$DATA/work
+mkdir -p "$P" "$W" "$OUT"
+generate "$P/hs$SMALL" helpset "$P/hs$SMALL" --pages $SMALL --kib $KIB
+generate "$P/hs$LARGE" helpset "$P/hs$LARGE" --pages $LARGE --kib $KIB
+generate "$P/bs$PAGE1" bookshelf "$P/bs$PAGE1/bookshelf.html" --mib $PAGE1
+generate "$P/bs$PAGE2" bookshelf "$P/bs$PAGE2/bookshelf.html" --mib $PAGE2
+
+# A fresh copy of an input, written out to disk so that no write-back of it runs during the
+# timed command.
+fresh() {  # fresh <name>: $W/<name> := $P/<name>
+  echo "rm -rf $W/$1 && cp -r $P/$1 $W/$1 && sync"
+}
+navstamp_cmd() { echo "$NAVSTAMP -path $W/$1 -y </dev/null >/dev/null"; }
+vellumfix_cmd() { echo "$VELLUMFIX -path $W/$1 </dev/null >/dev/null"; }
+
+# Peak memory of one run, and a check that the run did all its work.
+peak_kib() {  # peak_kib <name> <command>
+  eval "$(fresh "$1")"
+  /usr/bin/time -v -o "$OUT/time-$1.txt" bash -c "$2"
+  sed -n 's/.*Maximum resident set size (kbytes): //p' "$OUT/time-$1.txt" >"$OUT/peak-$1.txt"
+}
+echo "== peak memory, and a check of the work done"
+for n in $SMALL $LARGE; do
+  peak_kib "hs$n" "$(navstamp_cmd "hs$n")"
+  $GEN check-helpset "$W/hs$n" --pages "$n"
+done
+for m in $PAGE1 $PAGE2; do
+  peak_kib "bs$m" "$(vellumfix_cmd "bs$m")"
+  $GEN check-bookshelf "$W/bs$m/bookshelf.html"
+done
+
+echo "== navstamp beside cp -r"
+hyperfine --style basic --warmup 1 --runs $RUNS --export-json "$OUT/navstamp.json" \
+  -n "cp -r $SMALL" --prepare "rm -rf $W/cp$SMALL && sync" "cp -r $P/hs$SMALL $W/cp$SMALL" \
+  -n "navstamp $SMALL" --prepare "$(fresh "hs$SMALL")" "$(navstamp_cmd "hs$SMALL")" \
+  -n "navstamp $LARGE" --prepare "$(fresh "hs$LARGE")" "$(navstamp_cmd "hs$LARGE")" \
+  -n "rm -rf $SMALL" --prepare "$(fresh "hs$SMALL")" "rm -rf $W/hs$SMALL"
+
+echo "== vellumfix beside cp"
+mkdir -p "$W/cp$PAGE1"
+hyperfine --style basic --warmup 1 --runs $BIGRUNS --export-json "$OUT/vellumfix.json" \
+  -n "cp $PAGE1 MiB" --prepare "rm -f $W/cp$PAGE1/bookshelf.html && sync" \
+  "cp $P/bs$PAGE1/bookshelf.html $W/cp$PAGE1/bookshelf.html" \
+  -n "vellumfix $PAGE1 MiB" --prepare "$(fresh "bs$PAGE1")" "$(vellumfix_cmd "bs$PAGE1")" \
+  -n "vellumfix $PAGE2 MiB" --prepare "$(fresh "bs$PAGE2")" "$(vellumfix_cmd "bs$PAGE2")"
+rm -rf "${W:?}"
+
+echo "== micro-benchmarks"
+"$BUILD/bench/micro" --benchmark_out="$OUT/micro.json" --benchmark_out_format=json \
+  --benchmark_min_time=0.3
+
+python3 "$ROOT/bench/report.py" "$OUT" --small $SMALL --large $LARGE --page1 $PAGE1 \
+  --page2 $PAGE2 --kib $KIB --pristine "$P" --data "$DATA" | tee "$OUT/results.md"
