@@ -1,24 +1,119 @@
 // The document's chain, cursor and single-line edits.
 #include "TxtFile.h"
 
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+
 #include "Console.h"
+
+namespace {
+// Record blocks and text chunks grow from small (a scratch document of a few lines) to
+// these sizes (a page of hundreds of megabytes), so both kinds stay cheap.
+constexpr size_t kFirstRecBlock = 16;
+constexpr size_t kMaxRecBlock = 65536;
+constexpr size_t kFirstChunk = 4096;
+constexpr size_t kMaxChunk = size_t{16} << 20;
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const tLineText& text) {
+  return out << text.View();
+}
 
 tTxtFile::tTxtFile() {
   Clear();
 }
 
-tTxtFile::~tTxtFile() {
-  Clear();
-  delete Head;
+tTxtFile::~tTxtFile() = default;  // the store owns every record and text
+
+strrec* tTxtFile::NewRec() {
+  if (!freeRecs_) {
+    recBlockSize_ = recBlockSize_ == 0 ? kFirstRecBlock : std::min(recBlockSize_ * 2, kMaxRecBlock);
+    recBlocks_.emplace_back(new strrec[recBlockSize_]);
+    strrec* block = recBlocks_.back().get();
+    for (size_t i = 0; i < recBlockSize_; ++i) {
+      block[i].next = freeRecs_;
+      freeRecs_ = &block[i];
+    }
+  }
+  strrec* rec = freeRecs_;
+  freeRecs_ = rec->next;
+  *rec = strrec();
+  return rec;
+}
+
+void tTxtFile::FreeRec(strrec* rec) {
+  rec->text = tLineText();
+  rec->prev = nullptr;
+  rec->next = freeRecs_;
+  freeRecs_ = rec;
+}
+
+void tTxtFile::NewChunk(size_t needed) {
+  chunkSize_ = chunkSize_ == 0 ? kFirstChunk : std::min(chunkSize_ * 2, kMaxChunk);
+  if (chunkSize_ < needed) chunkSize_ = needed + needed / 2;
+  chunks_.emplace_back(new char[chunkSize_]);
+  chunkNext_ = chunks_.back().get();
+  chunkLeft_ = chunkSize_;
+}
+
+char* tTxtFile::StoreBytes(size_t size) {
+  if (size > chunkLeft_) {
+    // A long line gets a chunk of its own, and the chunk in use stays open for the rest.
+    if (size >= kMaxChunk / 4) {
+      chunks_.emplace_back(new char[size]);
+      return chunks_.back().get();
+    }
+    NewChunk(size);
+  }
+  char* bytes = chunkNext_;
+  chunkNext_ += size;
+  chunkLeft_ -= size;
+  return bytes;
+}
+
+char* tTxtFile::ReadSpace(char*& partial, size_t have, size_t want) {
+  if (want > chunkLeft_) {
+    NewChunk(have + want);
+    if (have > 0) std::memcpy(chunkNext_, partial, have);
+    partial = chunkNext_;
+    chunkNext_ += have;
+    chunkLeft_ -= have;
+  }
+  return chunkNext_;
+}
+
+void tTxtFile::KeepRead(size_t size) {
+  chunkNext_ += size;
+  chunkLeft_ -= size;
+}
+
+void tTxtFile::SetText(strrec* rec, std::string_view text) {
+  // A text no longer than the one it replaces takes its place; memmove, since the new
+  // text may be a part of the old.
+  if (text.size() > rec->text.Length) {
+    rec->text.Bytes = StoreBytes(text.size());
+    std::memcpy(rec->text.Bytes, text.data(), text.size());
+  } else if (!text.empty()) {
+    std::memmove(rec->text.Bytes, text.data(), text.size());
+  }
+  rec->text.Length = text.size();
+}
+
+void tTxtFile::ReleaseStore() {
+  recBlocks_.clear();
+  recBlockSize_ = 0;
+  freeRecs_ = nullptr;
+  chunks_.clear();
+  chunkSize_ = 0;
+  chunkNext_ = nullptr;
+  chunkLeft_ = 0;
 }
 
 void tTxtFile::Clear() {
-  if (Head) {
-    Current = Head;
-    LineNo = 0;
-    DeleteToEnd();  // frees every record, the head record included
-  }
-  Head = Tail = Current = new strrec;
+  // Freeing the store frees every record, the head record included, in one go.
+  ReleaseStore();
+  Head = Tail = Current = NewRec();
   FileName = "Untitled.Txt";
   Count = 0;
   LineNo = 0;
@@ -35,14 +130,13 @@ std::string tTxtFile::GetLine() const {
   return Current->text;
 }
 
-const std::string& tTxtFile::LineRef() const {
-  static const std::string empty;
-  return Current ? Current->text : empty;
+std::string_view tTxtFile::LineRef() const {
+  return Current ? Current->text.View() : std::string_view();
 }
 
 void tTxtFile::SetLine(std::string_view text) {
   if (!Current) return;
-  Current->text.assign(text);
+  SetText(Current, text);
   Modified = true;
 }
 
@@ -125,8 +219,19 @@ void tTxtFile::GoToMark() {
 
 void tTxtFile::InsertLine(std::string_view text) {
   if (!Current) return;
-  strrec* rec = new strrec;
-  rec->text.assign(text);
+  strrec* rec = NewRec();
+  SetText(rec, text);
+  LinkAfterCurrent(rec);
+}
+
+void tTxtFile::InsertStored(char* bytes, size_t size) {
+  strrec* rec = NewRec();
+  rec->text.Bytes = bytes;
+  rec->text.Length = size;
+  LinkAfterCurrent(rec);
+}
+
+void tTxtFile::LinkAfterCurrent(strrec* rec) {
   rec->prev = Current;
   rec->next = Current->next;
   if (Current->next)
@@ -146,7 +251,7 @@ void tTxtFile::Unlink(strrec* rec) {
     rec->next->prev = rec->prev;
   else
     Tail = rec->prev;
-  delete rec;
+  FreeRec(rec);
   --Count;
 }
 
@@ -209,7 +314,7 @@ void tTxtFile::DeleteToEnd() {
     strrec* rec = Current;
     --Count;
     if (!rec->prev && !rec->next) {  // the only record
-      delete rec;
+      FreeRec(rec);
       Head = Tail = Current = nullptr;
       Count = 0;
       return;
@@ -218,13 +323,13 @@ void tTxtFile::DeleteToEnd() {
       Current = rec->next;
       Current->prev = nullptr;
       Head = Current;
-      delete rec;
+      FreeRec(rec);
       continue;
     }
     if (!rec->next) {  // the last line: an empty line takes its place
       strrec* before = rec->prev;
-      delete rec;
-      strrec* empty = new strrec;
+      FreeRec(rec);
+      strrec* empty = NewRec();
       empty->prev = before;
       before->next = empty;
       Tail = Current = empty;
@@ -234,7 +339,7 @@ void tTxtFile::DeleteToEnd() {
     rec->prev->next = rec->next;
     rec->next->prev = rec->prev;
     Current = rec->next;
-    delete rec;
+    FreeRec(rec);
   }
 }
 

@@ -6,12 +6,29 @@
 // Count are kept step by step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// A line's bytes. They live in the text store of the document that holds the line, so a
+// line costs its record and its bytes and no allocation of its own.
+struct tLineText {
+  char* Bytes = nullptr;
+  size_t Length = 0;
+
+  std::string_view View() const { return {Bytes, Length}; }
+  operator std::string_view() const { return View(); }
+  operator std::string() const { return std::string(Bytes, Length); }
+  friend bool operator==(const tLineText& a, std::string_view b) { return a.View() == b; }
+};
+std::ostream& operator<<(std::ostream& out, const tLineText& text);
 
 struct strrec {
-  std::string text;
+  tLineText text;
   strrec* next = nullptr;
   strrec* prev = nullptr;
 };
@@ -29,8 +46,9 @@ class tTxtFile {
   // The current line's text; at position 0 the head record's. Without a current line it
   // reports "Error: No current line." and returns an empty text.
   std::string GetLine() const;
-  // The current line's text without a copy; empty without a current line.
-  const std::string& LineRef() const;
+  // The current line's text without a copy; empty without a current line. Valid until the
+  // line is changed or the document is cleared.
+  std::string_view LineRef() const;
   void SetLine(std::string_view text);
 
   void GoTop();
@@ -78,4 +96,30 @@ class tTxtFile {
 
  private:
   void Unlink(strrec* rec);
+
+  // The store behind the lines. Records come from blocks and go back to a free list when a
+  // line is deleted; texts are copied into chunks that are freed all at once by Clear and
+  // the destructor, so deleting a line leaves its bytes in place until then.
+  strrec* NewRec();
+  void FreeRec(strrec* rec);
+  void LinkAfterCurrent(strrec* rec);
+  // A new line after the cursor whose text is `size` bytes already in the store.
+  void InsertStored(char* bytes, size_t size);
+  void SetText(strrec* rec, std::string_view text);
+  char* StoreBytes(size_t size);
+  void NewChunk(size_t needed);
+  // Load reads straight into the store: ReadSpace gives room for `want` bytes right after
+  // the `have` bytes at `partial` (the line read so far, the last bytes taken), moving
+  // them to a new chunk when needed; KeepRead takes the bytes that were read.
+  char* ReadSpace(char*& partial, size_t have, size_t want);
+  void KeepRead(size_t size);
+  void ReleaseStore();
+
+  std::vector<std::unique_ptr<strrec[]>> recBlocks_;
+  size_t recBlockSize_ = 0;
+  strrec* freeRecs_ = nullptr;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  size_t chunkSize_ = 0;
+  char* chunkNext_ = nullptr;
+  size_t chunkLeft_ = 0;
 };

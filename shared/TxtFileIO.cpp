@@ -1,6 +1,7 @@
 // Loading a document from a file and saving it back with CR LF line ends.
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "Errors.h"
 #include "OutputFile.h"
@@ -17,48 +18,38 @@ bool tTxtFile::Load(const std::string& fileName) {
   plat::tInputFile in;
   if (!in.Open(fileName)) return false;
 
-  std::unique_ptr<char[]> buf(new char[kReadBlock]);
-  std::string pending;
-  bool heldCR = false;  // a CR that ended the previous block
+  // The blocks are read one after the other straight into the text store, so a line's
+  // text stays where it was read: its bytes up to the LF, without one CR directly before
+  // the LF. A line split over two blocks, or a CR at the end of a block, needs no care.
+  char* line = nullptr;  // the line in hand: its bytes so far are the last read
+  size_t have = 0;
   bool ok = true;
   for (;;) {
-    long n = in.Read(buf.get(), kReadBlock);
+    char* block = ReadSpace(line, have, static_cast<size_t>(kReadBlock));
+    if (have == 0) line = block;
+    const long n = in.Read(block, kReadBlock);
     if (n < 0) ok = false;
     if (n <= 0) break;
-    const char* p = buf.get();
-    const char* end = p + n;
-    if (heldCR && *p != '\n') pending += '\r';
-    heldCR = false;
-    while (p < end) {
-      const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
-      if (!lf) {
-        size_t len = end - p;
-        if (p[len - 1] == '\r') {
-          heldCR = true;
-          --len;
-        }
-        pending.append(p, len);
-        break;
-      }
-      size_t len = lf - p;
-      if (len > 0 && p[len - 1] == '\r') --len;
-      if (pending.empty()) {
-        InsertLine(std::string_view(p, len));
-      } else {
-        pending.append(p, len);
-        InsertLine(pending);
-        pending.clear();
-      }
-      p = lf + 1;
+    KeepRead(static_cast<size_t>(n));
+    char* const end = block + n;
+    for (char* p = block; (p = static_cast<char*>(std::memchr(p, '\n', end - p)));) {
+      size_t len = static_cast<size_t>(p - line);
+      if (len > 0 && line[len - 1] == '\r') --len;
+      InsertStored(line, len);
+      line = ++p;
     }
+    have = static_cast<size_t>(end - line);
   }
   in.Close();
   // After a failed read the text in hand may be cut short: keep it out of the document.
-  if (ok && !pending.empty()) InsertLine(pending);
+  if (ok && have > 0) {
+    if (line[have - 1] == '\r') --have;  // a CR that ends the file
+    if (have > 0) InsertStored(line, have);
+  }
 
   if (Count > 0) {
     GoLast();
-    if (Current->text.size() == 1 && Current->text[0] == '\x1A') DeleteLine();
+    if (Current->text == std::string_view("\x1A", 1)) DeleteLine();
   }
   Modified = false;
   return ok;

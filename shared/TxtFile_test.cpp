@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "TestUtil.h"
 
 using Lines = std::vector<std::string>;
@@ -233,4 +235,64 @@ TEST(TxtFile, InsertDocument) {
   d.InsertDocument(empty);
   EXPECT_EQ(d.Count, 4);
   EXPECT_EQ(d.LineNo, 3);
+}
+
+// Every line keeps its own bytes through any mix of edits: texts from empty to longer than
+// the store's chunks, replaced by longer ones, shorter ones and parts of themselves, lines
+// deleted and inserted again, the document cleared and refilled. A plain list of strings
+// follows the same edits.
+TEST(TxtFileStore, EditsKeepEveryLinesBytes) {
+  std::mt19937 rng(7);
+  const size_t sizes[] = {0, 1, 15, 16, 40, 200, 4095, 4097, 70000, 300000};
+  auto text = [&]() {
+    size_t size = sizes[rng() % 10];
+    if (size >= 70000 && rng() % 8 != 0) size = 30;  // big lines now and then
+    std::string t(size, ' ');
+    for (char& c : t) c = static_cast<char>('a' + rng() % 26);
+    return t;
+  };
+  tTxtFile d;
+  Lines model;
+  for (int step = 0; step < 3000; ++step) {
+    if (step == 1500) {
+      d.Clear();
+      model.clear();
+    }
+    const int n = static_cast<int>(model.size());
+    const int line = n == 0 ? 0 : 1 + static_cast<int>(rng() % n);
+    switch (n == 0 ? 0 : rng() % 5) {
+      case 0: {  // insert after a line, or at the top
+        const int after = static_cast<int>(rng() % (n + 1));
+        const std::string t = text();
+        At(d, after);
+        d.InsertLine(t);
+        model.insert(model.begin() + after, t);
+        break;
+      }
+      case 1:
+      case 2: {  // replace by a new text of any size
+        const std::string t = text();
+        At(d, line);
+        d.SetLine(t);
+        model[line - 1] = t;
+        break;
+      }
+      case 3: {  // replace by a part of itself, read straight from the document
+        At(d, line);
+        const size_t from = model[line - 1].size() / 3;
+        d.SetLine(d.LineRef().substr(from, from + 1));
+        model[line - 1] = model[line - 1].substr(from, from + 1);
+        break;
+      }
+      case 4:
+        At(d, line);
+        d.DeleteLine();
+        model.erase(model.begin() + (line - 1));
+        break;
+    }
+    ASSERT_EQ(d.Count, static_cast<int32_t>(model.size())) << "step " << step;
+    if (step % 50 == 0 || step == 2999) {
+      ASSERT_TRUE(DocLines(d) == model) << "step " << step;
+    }
+  }
 }
