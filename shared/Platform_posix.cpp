@@ -201,7 +201,8 @@ tInputFile::~tInputFile() {
 bool tInputFile::Open(const std::string& path) {
   Close();
   // Without O_NONBLOCK a FIFO with no writer would block the open for ever. Only regular
-  // files are read: a FIFO, socket or device never counts as a page.
+  // files are read: a FIFO, socket or device never counts as a page. The flag can stay:
+  // it changes nothing for a regular file.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
@@ -210,7 +211,6 @@ bool tInputFile::Open(const std::string& path) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle_ = fd;
   return true;
 }
@@ -237,11 +237,13 @@ void tInputFile::Close() {
 tReplacementFile::tReplacementFile(const std::string& target) : target_(target) {
   // A page that is a symbolic link is edited where the link points, and the link stays.
   struct stat st;
-  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+  bool exists = lstat(target.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
     if (char* real = realpath(target.c_str(), nullptr)) {
       target_ = real;
       std::free(real);
     }
+    exists = stat(target_.c_str(), &st) == 0;
   }
   std::string dir = DirPart(target_);
   std::string base = target_.substr(dir.size());
@@ -249,6 +251,26 @@ tReplacementFile::tReplacementFile(const std::string& target) : target_(target) 
   int fd = mkstemp(temp_.data());
   if (fd < 0) Fail("Cannot create file", AbsolutePath(target), errno);
   handle_ = fd;
+
+  // The new file takes the old one's permission bits, with the owner's write bit added, and
+  // its owner where we may set it; a new page gets the usual bits for a new file. They are
+  // set now, from the look at the page above, so that Commit needs no second look.
+  mode_t mode;
+  if (exists) {
+    mode = (st.st_mode & 07777) | S_IWUSR;
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not ours to give away: the page then belongs to whoever saved it, as with any editor.
+    }
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (fchmod(fd, mode) != 0) {
+    const int err = errno;
+    Discard();
+    Fail("Cannot write file", AbsolutePath(target_), err);
+  }
 }
 
 tReplacementFile::~tReplacementFile() {
@@ -273,21 +295,6 @@ void tReplacementFile::Write(const char* data, size_t size) {
 
 void tReplacementFile::Commit() {
   int fd = static_cast<int>(handle_);
-  // The new file takes the old one's permission bits, with the owner's write bit added, and
-  // its owner where we may set it; a new page gets the usual bits for a new file.
-  struct stat st;
-  mode_t mode;
-  if (stat(target_.c_str(), &st) == 0) {
-    mode = (st.st_mode & 07777) | S_IWUSR;
-    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-      // Not ours to give away: the page then belongs to whoever saved it, as with any editor.
-    }
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (fchmod(fd, mode) != 0) Fail("Cannot write file", AbsolutePath(target_), errno);
   handle_ = -1;
   if (::close(fd) != 0) Fail("Cannot write file", AbsolutePath(target_), errno);
   if (::rename(temp_.c_str(), target_.c_str()) != 0)
