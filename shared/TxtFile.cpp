@@ -2,7 +2,9 @@
 #include "TxtFile.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <ostream>
 
 #include "Console.h"
@@ -14,6 +16,10 @@ constexpr size_t kFirstRecBlock = 16;
 constexpr size_t kMaxRecBlock = 65536;
 constexpr size_t kFirstChunk = 4096;
 constexpr size_t kMaxChunk = size_t{16} << 20;
+// Texts are gathered anew once the bytes of deleted and replaced texts exceed the bytes in
+// use by this much.
+constexpr size_t kCompactSlack = size_t{1} << 20;
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const tLineText& text) {
@@ -26,27 +32,55 @@ tTxtFile::tTxtFile() {
 
 tTxtFile::~tTxtFile() = default;  // the store owns every record and text
 
+// --- The store ---------------------------------------------------------------------------
+//
+// A walk along the chain is fastest when the records lie in chain order, so a new record is
+// taken from the newest block, in address order, or is one of the few records given back
+// last: an edit that deletes lines usually inserts others close by. Records given back
+// longer ago wait until they outnumber the lines; then they are used wherever they lie,
+// which bounds the memory of a document that keeps deleting and inserting.
+
 strrec* tTxtFile::NewRec() {
-  if (!freeRecs_) {
-    recBlockSize_ = recBlockSize_ == 0 ? kFirstRecBlock : std::min(recBlockSize_ * 2, kMaxRecBlock);
-    recBlocks_.emplace_back(new strrec[recBlockSize_]);
-    strrec* block = recBlocks_.back().get();
-    for (size_t i = 0; i < recBlockSize_; ++i) {
-      block[i].next = freeRecs_;
-      freeRecs_ = &block[i];
+  strrec* rec;
+  if (recentCount_ > 0) {
+    rec = recent_[recentTop_];
+    recentTop_ = (recentTop_ + kRecentRecs - 1) % kRecentRecs;
+    --recentCount_;
+  } else if (olderRecs_ && olderCount_ > static_cast<size_t>(Count)) {
+    rec = olderRecs_;
+    olderRecs_ = rec->next;
+    --olderCount_;
+  } else {
+    if (recLeft_ == 0) {
+      recBlockSize_ =
+          recBlockSize_ == 0 ? kFirstRecBlock : std::min(recBlockSize_ * 2, kMaxRecBlock);
+      recBlocks_.emplace_back(new std::byte[recBlockSize_ * sizeof(strrec)]);
+      recNext_ = reinterpret_cast<strrec*>(recBlocks_.back().get());
+      recLeft_ = recBlockSize_;
     }
+    rec = recNext_++;
+    --recLeft_;
   }
-  strrec* rec = freeRecs_;
-  freeRecs_ = rec->next;
-  *rec = strrec();
-  return rec;
+  return new (rec) strrec();
 }
 
 void tTxtFile::FreeRec(strrec* rec) {
-  rec->text = tLineText();
-  rec->prev = nullptr;
-  rec->next = freeRecs_;
-  freeRecs_ = rec;
+  DropText(rec->text.Length);
+  recentTop_ = (recentTop_ + 1) % kRecentRecs;
+  if (recentCount_ == kRecentRecs) {
+    // The oldest of the recent records, in the slot taken now, joins the older ones.
+    strrec* oldest = recent_[recentTop_];
+    oldest->next = olderRecs_;
+    olderRecs_ = oldest;
+    ++olderCount_;
+  } else {
+    ++recentCount_;
+  }
+  recent_[recentTop_] = rec;
+}
+
+void tTxtFile::DropText(size_t size) {
+  textBytes_ -= size;
 }
 
 void tTxtFile::NewChunk(size_t needed) {
@@ -58,6 +92,7 @@ void tTxtFile::NewChunk(size_t needed) {
 }
 
 char* tTxtFile::StoreBytes(size_t size) {
+  storeBytes_ += size;
   if (size > chunkLeft_) {
     // A long line gets a chunk of its own, and the chunk in use stays open for the rest.
     if (size >= kMaxChunk / 4) {
@@ -84,30 +119,67 @@ char* tTxtFile::ReadSpace(char*& partial, size_t have, size_t want) {
 }
 
 void tTxtFile::KeepRead(size_t size) {
+  storeBytes_ += size;
   chunkNext_ += size;
   chunkLeft_ -= size;
 }
 
 void tTxtFile::SetText(strrec* rec, std::string_view text) {
+  DropText(rec->text.Length);
   // A text no longer than the one it replaces takes its place; memmove, since the new
   // text may be a part of the old.
-  if (text.size() > rec->text.Length) {
+  if (text.size() <= rec->text.Length) {
+    if (!text.empty()) std::memmove(rec->text.Bytes, text.data(), text.size());
+    rec->text.Length = text.size();
+    textBytes_ += text.size();
+    return;
+  }
+  if (storeBytes_ > 2 * textBytes_ + kCompactSlack) {
+    // The text may lie in the store that is about to be gathered anew.
+    const std::string copy(text);
+    rec->text = tLineText();
+    CompactTexts();
+    rec->text.Bytes = StoreBytes(copy.size());
+    std::memcpy(rec->text.Bytes, copy.data(), copy.size());
+  } else {
     rec->text.Bytes = StoreBytes(text.size());
     std::memcpy(rec->text.Bytes, text.data(), text.size());
-  } else if (!text.empty()) {
-    std::memmove(rec->text.Bytes, text.data(), text.size());
   }
   rec->text.Length = text.size();
+  textBytes_ += text.size();
+}
+
+void tTxtFile::CompactTexts() {
+  // Copies every text in use into new chunks, in chain order, and frees the old ones with
+  // the bytes of deleted and replaced texts in them.
+  std::vector<std::unique_ptr<char[]>> old;
+  old.swap(chunks_);
+  chunkSize_ = 0;
+  chunkNext_ = nullptr;
+  chunkLeft_ = 0;
+  storeBytes_ = 0;
+  for (strrec* rec = Head; rec; rec = rec->next) {
+    if (rec->text.Length == 0) continue;
+    char* bytes = StoreBytes(rec->text.Length);
+    std::memcpy(bytes, rec->text.Bytes, rec->text.Length);
+    rec->text.Bytes = bytes;
+  }
 }
 
 void tTxtFile::ReleaseStore() {
   recBlocks_.clear();
   recBlockSize_ = 0;
-  freeRecs_ = nullptr;
+  recNext_ = nullptr;
+  recLeft_ = 0;
+  recentCount_ = 0;
+  olderRecs_ = nullptr;
+  olderCount_ = 0;
   chunks_.clear();
   chunkSize_ = 0;
   chunkNext_ = nullptr;
   chunkLeft_ = 0;
+  textBytes_ = 0;
+  storeBytes_ = 0;
 }
 
 void tTxtFile::Clear() {
@@ -228,6 +300,7 @@ void tTxtFile::InsertStored(char* bytes, size_t size) {
   strrec* rec = NewRec();
   rec->text.Bytes = bytes;
   rec->text.Length = size;
+  textBytes_ += size;
   LinkAfterCurrent(rec);
 }
 

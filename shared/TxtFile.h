@@ -47,7 +47,7 @@ class tTxtFile {
   // reports "Error: No current line." and returns an empty text.
   std::string GetLine() const;
   // The current line's text without a copy; empty without a current line. Valid until the
-  // line is changed or the document is cleared.
+  // document is next changed.
   std::string_view LineRef() const;
   void SetLine(std::string_view text);
 
@@ -99,15 +99,18 @@ class tTxtFile {
 
   // The store behind the lines. Records come from blocks and go back to a free list when a
   // line is deleted; texts are copied into chunks that are freed all at once by Clear and
-  // the destructor, so deleting a line leaves its bytes in place until then.
+  // the destructor, or gathered anew when deleted and replaced texts take more room than
+  // the texts in use. See TxtFile.cpp.
   strrec* NewRec();
   void FreeRec(strrec* rec);
   void LinkAfterCurrent(strrec* rec);
   // A new line after the cursor whose text is `size` bytes already in the store.
   void InsertStored(char* bytes, size_t size);
   void SetText(strrec* rec, std::string_view text);
+  void DropText(size_t size);
   char* StoreBytes(size_t size);
   void NewChunk(size_t needed);
+  void CompactTexts();
   // Load reads straight into the store: ReadSpace gives room for `want` bytes right after
   // the `have` bytes at `partial` (the line read so far, the last bytes taken), moving
   // them to a new chunk when needed; KeepRead takes the bytes that were read.
@@ -115,11 +118,21 @@ class tTxtFile {
   void KeepRead(size_t size);
   void ReleaseStore();
 
-  std::vector<std::unique_ptr<strrec[]>> recBlocks_;
+  std::vector<std::unique_ptr<std::byte[]>> recBlocks_;
   size_t recBlockSize_ = 0;
-  strrec* freeRecs_ = nullptr;
+  strrec* recNext_ = nullptr;  // the newest block's records not yet handed out
+  size_t recLeft_ = 0;
+  // Records of deleted lines: the last few in a ring, the last one on top, and the older.
+  static constexpr int kRecentRecs = 64;
+  strrec* recent_[kRecentRecs] = {};
+  int recentTop_ = 0;
+  int recentCount_ = 0;
+  strrec* olderRecs_ = nullptr;
+  size_t olderCount_ = 0;
   std::vector<std::unique_ptr<char[]>> chunks_;
   size_t chunkSize_ = 0;
   char* chunkNext_ = nullptr;
   size_t chunkLeft_ = 0;
+  size_t textBytes_ = 0;   // bytes of the texts in use
+  size_t storeBytes_ = 0;  // bytes handed out from the chunks since they were gathered
 };

@@ -238,8 +238,9 @@ TEST(TxtFile, InsertDocument) {
 }
 
 // Every line keeps its own bytes through any mix of edits: texts from empty to longer than
-// the store's chunks, replaced by longer ones, shorter ones and parts of themselves, lines
-// deleted and inserted again, the document cleared and refilled. A plain list of strings
+// the store's chunks, replaced by longer ones, shorter ones and parts of themselves, copies
+// of other lines, lines deleted and inserted again (enough for the store to gather its
+// texts anew several times), the document cleared and refilled. A plain list of strings
 // follows the same edits.
 TEST(TxtFileStore, EditsKeepEveryLinesBytes) {
   std::mt19937 rng(7);
@@ -260,7 +261,7 @@ TEST(TxtFileStore, EditsKeepEveryLinesBytes) {
     }
     const int n = static_cast<int>(model.size());
     const int line = n == 0 ? 0 : 1 + static_cast<int>(rng() % n);
-    switch (n == 0 ? 0 : rng() % 5) {
+    switch (n == 0 ? 0 : rng() % 6) {
       case 0: {  // insert after a line, or at the top
         const int after = static_cast<int>(rng() % (n + 1));
         const std::string t = text();
@@ -288,6 +289,11 @@ TEST(TxtFileStore, EditsKeepEveryLinesBytes) {
         At(d, line);
         d.DeleteLine();
         model.erase(model.begin() + (line - 1));
+        break;
+      case 5:  // a copy of a line, read straight from the document, inserted after it
+        At(d, line);
+        d.InsertLine(d.LineRef());
+        model.insert(model.begin() + line, model[line - 1]);
         break;
     }
     ASSERT_EQ(d.Count, static_cast<int32_t>(model.size())) << "step " << step;
