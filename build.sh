@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for building and testing.
 #   ./build.sh demo      build both tools and run them on a fresh copy of the sample help set
-#   ./build.sh test      install what is missing, build Linux and Windows, run every test
+#   ./build.sh test      install what is missing, build Linux and Windows, run every test,
+#                        then the sanitizer build's tests and a short fuzzing run
 #   ./build.sh build     build the native programs into build/
 #   ./build.sh package   build release programs and make the .deb and the Windows .zip
 set -euo pipefail
@@ -68,6 +69,8 @@ case "${1:-}" in
     install_deps
     test_native
     test_windows
+    tests/sanitize.sh
+    fuzz/run_smoke.sh
     echo "== all tests passed"
     ;;
   build)
@@ -83,7 +86,7 @@ case "${1:-}" in
     packaging/package.sh
     ;;
   *)
-    sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
