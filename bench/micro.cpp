@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -186,6 +187,20 @@ void BM_ReplaceAll(benchmark::State& state) {
   }
   SetRate(state, f.bytes.size());
 }
+
+// The cost of memory that the process touches for the first time, which a document pays
+// for its records and texts: blocks of 64 MiB, above the size that the C library keeps
+// for reuse, so every run gets fresh pages from the system.
+void BM_FreshMemory(benchmark::State& state) {
+  const size_t size = size_t{64} << 20;
+  for (auto _ : state) {
+    std::unique_ptr<char[]> block(new char[size]);
+    std::memset(block.get(), 1, size);
+    benchmark::DoNotOptimize(block.get());
+  }
+  SetRate(state, size);
+}
+BENCHMARK(BM_FreshMemory)->Unit(benchmark::kMillisecond);
 
 // One help page, and a big bookshelf page.
 void Sizes(benchmark::internal::Benchmark* b) {

@@ -121,6 +121,18 @@ def main():
                 continue
             rb, rp = b["bytes_per_second"] / 1e6, p["bytes_per_second"] / 1e6
             lines.append(row([op, label, "%.0f" % rb, what, "%.0f" % rp, "%.0f %%" % (100 * rb / rp)]))
+    fresh = micro.get("BM_FreshMemory")
+    if fresh:
+        lines.append(row(["first touch of fresh memory", "64 MiB",
+                          "%.0f" % (fresh["bytes_per_second"] / 1e6), "", "", ""]))
+
+    for m in (a.page1, a.page2):
+        path = os.path.join(a.out, "phases-bs%d.md" % m)
+        if os.path.exists(path):
+            lines += ["", "One rewrite of the %d MiB bookshelf page, phase by phase (`phases`):" % m,
+                      ""]
+            with open(path) as f:
+                lines += f.read().rstrip("\n").split("\n")
     print("\n".join(lines))
 
 

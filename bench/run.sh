@@ -27,14 +27,21 @@ for arg in "$@"; do
   esac
 done
 
-need() {  # need <command> <Debian package>
-  if ! command -v "$1" >/dev/null 2>&1 && [ ! -x "$1" ]; then
-    echo "== installing $2"
-    apt-get install -y -qq "$2" >/dev/null
+# Debian packages the run needs, installed when missing (as root).
+missing=()
+command -v hyperfine >/dev/null 2>&1 || missing+=(hyperfine)
+[ -x /usr/bin/time ] || missing+=(time)
+dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "install ok installed" ||
+  missing+=(libbenchmark-dev)
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "Missing packages; run as root or install: ${missing[*]}" >&2
+    exit 1
   fi
-}
-need hyperfine hyperfine
-need /usr/bin/time time
+  echo "== installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
 
 echo "== Release build in $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHELPTOOLS_TESTS=OFF \
@@ -103,8 +110,14 @@ hyperfine --style basic --warmup 1 --runs $BIGRUNS --export-json "$OUT/vellumfix
   -n "vellumfix $PAGE2 MiB" --prepare "$(fresh "bs$PAGE2")" "$(vellumfix_cmd "bs$PAGE2")"
 rm -rf "${W:?}"
 
+echo "== one bookshelf rewrite, phase by phase"
+for m in $PAGE1 $PAGE2; do
+  "$BUILD/bench/phases" "$P/bs$m/bookshelf.html" "$DATA/phases.html" >"$OUT/phases-bs$m.md"
+  rm -f "$DATA/phases.html"
+done
+
 echo "== micro-benchmarks"
-"$BUILD/bench/micro" --benchmark_out="$OUT/micro.json" --benchmark_out_format=json \
+HELPTOOLS_TEST_TMP=$DATA/micro "$BUILD/bench/micro" --benchmark_out="$OUT/micro.json" --benchmark_out_format=json \
   --benchmark_min_time=0.3
 
 python3 "$ROOT/bench/report.py" "$OUT" --small $SMALL --large $LARGE --page1 $PAGE1 \
