@@ -97,10 +97,10 @@ class tTxtFile {
  private:
   void Unlink(strrec* rec);
 
-  // The store behind the lines. Records come from blocks and go back to a free list when a
-  // line is deleted; texts are copied into chunks that are freed all at once by Clear and
-  // the destructor, or gathered anew when deleted and replaced texts take more room than
-  // the texts in use. See TxtFile.cpp.
+  // The store behind the lines. Records come from blocks, and those of deleted lines are
+  // used again; texts are copied into chunks that are freed all at once by Clear and the
+  // destructor, or gathered anew when deleted and replaced texts take more room than the
+  // texts in use. See TxtFile.cpp.
   strrec* NewRec();
   void FreeRec(strrec* rec);
   void LinkAfterCurrent(strrec* rec);
