@@ -104,6 +104,14 @@ void StampPage(const std::string& helpDir, const std::string& href, const TopicL
     WriteMsg(path + " does not exist.");
     return;
   }
+  // A symbolic link in the help set may lead out of it: what counts is where the page is.
+  const std::string realDir = plat::RealPath(helpDir);
+  const std::string realPage = plat::RealPath(path);
+  if (!BeginsWith(realDir, realPage) || realPage.size() <= realDir.size() ||
+      (!plat::IsDirSep(realDir.back()) && !plat::IsDirSep(realPage[realDir.size()]))) {
+    WriteMsg(href + " is outside the help directory.");
+    return;
+  }
   tTxtFile page;
   if (!page.Load(path)) {
     // Saving now would replace the page with the table alone.

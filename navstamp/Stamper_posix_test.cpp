@@ -1,6 +1,7 @@
-// A page that exists but cannot be opened: a socket has a name in the directory, yet
-// opening it for reading fails, for root too.
+// POSIX-only pages: a socket, which has a name in the directory yet cannot be opened for
+// reading (for root too), and symbolic links that lead out of the help directory.
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -27,4 +28,29 @@ TEST(StampPagePosix, APageThatCannotBeReadIsReportedAndLeftAlone) {
   close(fd);
   EXPECT_EQ(console.Out, path + " cannot be read.\n");
   EXPECT_EQ(ListNames(dir.Path()), "p.htm");
+}
+
+TEST(StampPagePosix, SymbolicLinksOutOfTheHelpDirectoryAreNotFollowed) {
+  tScopedTempDir root;
+  const std::string help = root.Path() + "help/";
+  mkdir(help.c_str(), 0755);
+  mkdir((root.Path() + "outside").c_str(), 0755);
+  WriteFileBytes(root.Path() + "outside/x.htm", "<body>\n");
+  ASSERT_EQ(symlink("../outside/x.htm", (help + "x.htm").c_str()), 0);
+  ASSERT_EQ(symlink("../outside", (help + "sub").c_str()), 0);
+  WriteFileBytes(help + "in.htm", "<body>\n");
+  ASSERT_EQ(symlink("in.htm", (help + "alias.htm").c_str()), 0);
+
+  tFakeConsole console;
+  for (const char* href : {"x.htm", "sub/x.htm", "alias.htm"})
+    StampPage(help, href, {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
+  EXPECT_EQ(console.Out,
+            "x.htm is outside the help directory.\n"
+            "sub/x.htm is outside the help directory.\n");
+  EXPECT_EQ(ReadFileBytes(root.Path() + "outside/x.htm"), "<body>\n");
+  // A link that stays inside is followed: the page it names is stamped, the link stays.
+  EXPECT_NE(ReadFileBytes(help + "in.htm").find("n.htm"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(lstat((help + "alias.htm").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }

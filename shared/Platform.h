@@ -33,6 +33,10 @@ std::string DirPart(std::string_view path);
 // The path resolved against the current directory, "." and ".." segments removed.
 std::string AbsolutePath(const std::string& path);
 
+// The absolute path with every symbolic link resolved (POSIX); where it cannot be resolved,
+// or on Windows, the absolute path.
+std::string RealPath(const std::string& path);
+
 // True for an existing entry that is not a directory.
 bool FileExists(const std::string& path);
 // The names of the entries that match `pattern` (a directory part and a name with the

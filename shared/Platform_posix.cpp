@@ -148,6 +148,14 @@ std::string AbsolutePath(const std::string& path) {
   return out;
 }
 
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return AbsolutePath(path);
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
 bool FileExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

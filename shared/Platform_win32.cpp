@@ -94,6 +94,10 @@ std::string AbsolutePath(const std::string& path) {
   return out;
 }
 
+std::string RealPath(const std::string& path) {
+  return AbsolutePath(path);
+}
+
 bool FileExists(const std::string& path) {
   DWORD attrs = GetFileAttributesA(path.c_str());
   return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
