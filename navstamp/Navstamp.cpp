@@ -50,17 +50,11 @@ int NavstampMain(const std::string& commandLine) {
   WriteMsg("");
 
   bool AssumeYes = false;
-  std::vector<optionrec> table(3);
-  table[0].OptName = "dir";
-  table[0].OptWords = {"-dir", "-path"};
-  table[0].OptTakesValue = true;
-  table[1].OptName = "lang";
-  table[1].OptWords = {"-lang"};
-  table[1].OptTakesValue = true;
-  table[1].OptValue = "ENU";
-  table[2].OptName = "y";
-  table[2].OptWords = {"-y", "/y"};
-  table[2].OptFlag = &AssumeYes;
+  std::vector<optionrec> table = {
+      {"dir", {"-dir", "-path"}, true, "", false, nullptr},
+      {"lang", {"-lang"}, true, "ENU", false, nullptr},
+      {"y", {"-y", "/y"}, false, "", false, &AssumeYes},
+  };
 
   const tParseResult parsed = ParseOptions(tokens, table, NavstampSettings());
   bool ErrorFlag = parsed.ErrorFlag;

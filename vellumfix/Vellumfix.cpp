@@ -4,18 +4,13 @@
 #include "Discovery.h"
 
 std::vector<optionrec> VellumfixOptions() {
-  std::vector<optionrec> table(3);
-  table[0].OptName = "dir";
-  table[0].OptWords = {"-dir", "-path"};
-  table[0].OptTakesValue = true;
-  // Stored as typed; nothing reads it.
-  table[1].OptName = "date";
-  table[1].OptWords = {"-date", "-year"};
-  table[1].OptTakesValue = true;
-  // There is no prompt to skip, so the switch has no flag.
-  table[2].OptName = "y";
-  table[2].OptWords = {"-y", "/y"};
-  return table;
+  return {
+      {"dir", {"-dir", "-path"}, true, "", false, nullptr},
+      // Stored as typed; nothing reads it.
+      {"date", {"-date", "-year"}, true, "", false, nullptr},
+      // There is no prompt to skip, so the switch has no flag.
+      {"y", {"-y", "/y"}, false, "", false, nullptr},
+  };
 }
 
 tParserSettings VellumfixParserSettings() {
