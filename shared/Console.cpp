@@ -1,12 +1,44 @@
 #include "Console.h"
 
+#include <cstdio>
+
 #include "Errors.h"
 #include "Platform.h"
 
-static tConsole* installed = nullptr;
+namespace {
+
+// The process's own console: standard output and input through stdio (which the platform
+// set-up puts in binary mode where that matters), and the platform's message box.
+class tStdConsole : public tConsole {
+ public:
+  bool Write(std::string_view text) override {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  }
+  bool Flush() override { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+  tReadResult ReadLine(std::string& line) override {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::getc(stdin)) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      line += static_cast<char>(c);
+    }
+    if (c == EOF && std::ferror(stdin)) return tReadResult::Failed;
+    if (!any) return tReadResult::End;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return tReadResult::Line;
+  }
+  void MessageBox(const std::string& text) override { plat::ShowMessageBox(text); }
+};
+
+tConsole* installed = nullptr;
+
+}  // namespace
 
 tConsole& Console() {
-  return installed ? *installed : plat::ProcessConsole();
+  static tStdConsole processConsole;
+  return installed ? *installed : processConsole;
 }
 
 void SetConsole(tConsole* console) {

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "Console.h"
-
 namespace plat {
 
 // Process set-up that the backend needs before anything else runs (binary console on
@@ -21,8 +19,9 @@ void InitProcess();
 // gives it back unchanged.
 std::string RawCommandLine(int argc, char** argv);
 
-// The process's real console: standard output, standard input, the message box.
-::tConsole& ProcessConsole();
+// A modal box with the text and an OK button; without a window system (POSIX) the text
+// goes to standard error instead.
+void ShowMessageBox(const std::string& text);
 
 // Paths.
 extern const char kPathSep;  // '\\' on Windows, '/' elsewhere

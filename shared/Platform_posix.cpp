@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 
+#include "Console.h"
 #include "Errors.h"
 #include "Platform.h"
 
@@ -59,40 +60,9 @@ std::string RawCommandLine(int argc, char** argv) {
 
 // --- Console ------------------------------------------------------------------------------
 
-namespace {
-
-class tStdConsole : public ::tConsole {
- public:
-  bool Write(std::string_view text) override {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  }
-  bool Flush() override { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
-  tReadResult ReadLine(std::string& line) override {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::getc(stdin)) != EOF) {
-      any = true;
-      if (c == '\n') break;
-      line += static_cast<char>(c);
-    }
-    if (c == EOF && std::ferror(stdin)) return tReadResult::Failed;
-    if (!any) return tReadResult::End;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return tReadResult::Line;
-  }
-  // No window system: the box's text goes to standard error.
-  void MessageBox(const std::string& text) override {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
-  }
-};
-
-}  // namespace
-
-::tConsole& ProcessConsole() {
-  static tStdConsole console;
-  return console;
+void ShowMessageBox(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 // Win32 backend of the platform layer, ANSI ("...A") calls throughout.
 // Our headers come first: <windows.h> then defines MessageBox and FindResource as macros,
 // which are dropped again below so that our own names of those words stay intact.
+#include "Console.h"
 #include "Errors.h"
 #include "Platform.h"
 
@@ -30,38 +31,8 @@ std::string RawCommandLine(int, char**) {
 
 // --- Console ------------------------------------------------------------------------------
 
-namespace {
-
-class tStdConsole : public ::tConsole {
- public:
-  bool Write(std::string_view text) override {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  }
-  bool Flush() override { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
-  tReadResult ReadLine(std::string& line) override {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::getc(stdin)) != EOF) {
-      any = true;
-      if (c == '\n') break;
-      line += static_cast<char>(c);
-    }
-    if (c == EOF && std::ferror(stdin)) return tReadResult::Failed;
-    if (!any) return tReadResult::End;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return tReadResult::Line;
-  }
-  void MessageBox(const std::string& text) override {
-    MessageBoxA(nullptr, text.c_str(), "", MB_OK | MB_TASKMODAL);
-  }
-};
-
-}  // namespace
-
-::tConsole& ProcessConsole() {
-  static tStdConsole console;
-  return console;
+void ShowMessageBox(const std::string& text) {
+  MessageBoxA(nullptr, text.c_str(), "", MB_OK | MB_TASKMODAL);
 }
 
 }  // namespace plat
