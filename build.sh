@@ -14,24 +14,10 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 PACKAGES=(cmake ninja-build g++ clang python3 googletest libgtest-dev
           g++-mingw-w64-x86-64-posix wine64 dpkg-dev)
 
-need_install() {
-  local p
-  for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || return 0
-  done
-  return 1
-}
+. tests/ci_lib.sh  # ensure_packages
 
 install_deps() {
-  if need_install; then
-    if [ "$(id -u)" != 0 ]; then
-      echo "Missing packages; run as root or install: ${PACKAGES[*]}" >&2
-      exit 1
-    fi
-    echo "== installing build dependencies"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${PACKAGES[@]}" >/dev/null
-  fi
+  ensure_packages "${PACKAGES[@]}"
 }
 
 build_native() {

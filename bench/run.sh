@@ -28,20 +28,8 @@ for arg in "$@"; do
 done
 
 # Debian packages the run needs, installed when missing (as root).
-missing=()
-command -v hyperfine >/dev/null 2>&1 || missing+=(hyperfine)
-[ -x /usr/bin/time ] || missing+=(time)
-dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "install ok installed" ||
-  missing+=(libbenchmark-dev)
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" != 0 ]; then
-    echo "Missing packages; run as root or install: ${missing[*]}" >&2
-    exit 1
-  fi
-  echo "== installing ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+. "$ROOT/tests/ci_lib.sh"
+ensure_packages hyperfine time libbenchmark-dev || exit 1
 
 echo "== Release build in $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHELPTOOLS_TESTS=OFF \

@@ -41,9 +41,7 @@ bool Confirmed() {
 }  // namespace
 
 int NavstampMain(const std::string& commandLine) {
-  tTokenList tokens;
-  SplitParams(commandLine, tokens);
-  if (!tokens.empty()) tokens.erase(tokens.begin());  // the program's own path
+  const tTokenList tokens = CommandTokens(commandLine);
 
   WriteMsg("Navstamp v03 (09/16/2009)");
   WriteMsg("by Havrelin");

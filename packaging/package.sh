@@ -12,23 +12,10 @@ OUT=out/packages
 JOBS=$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 MINGW=x86_64-w64-mingw32-g++-posix
 
-# Debian packages the two builds need (Wine too: the Windows build's configuration looks for
-# it); installed only when something is missing.
+# Debian packages the two builds need; installed only when something is missing.
 if command -v dpkg-query >/dev/null; then
-  PACKAGES=(cmake ninja-build g++ dpkg-dev g++-mingw-w64-x86-64-posix wine64)
-  missing=()
-  for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-      missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" != 0 ]; then
-      echo "package: missing packages; run as root or install: ${missing[*]}" >&2
-      exit 1
-    fi
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-  fi
+  . "$ROOT/tests/ci_lib.sh"
+  ensure_packages cmake ninja-build g++ dpkg-dev g++-mingw-w64-x86-64-posix || exit 1
 fi
 
 generator=()

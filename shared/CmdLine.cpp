@@ -52,6 +52,13 @@ void SplitParams(const std::string& text, tTokenList& tokens) {
   FinishToken(token, tokens);
 }
 
+tTokenList CommandTokens(const std::string& commandLine) {
+  tTokenList tokens;
+  SplitParams(commandLine, tokens);
+  if (!tokens.empty()) tokens.erase(tokens.begin());
+  return tokens;
+}
+
 namespace {
 
 class tParser {

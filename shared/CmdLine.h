@@ -10,6 +10,9 @@ using tTokenList = std::vector<std::string>;
 // double quotes group (and are dropped); an unquoted ";" ends the line.
 void SplitParams(const std::string& text, tTokenList& tokens);
 
+// The tokens of a process's raw command line without the first, the program's own path.
+tTokenList CommandTokens(const std::string& commandLine);
+
 // One row of a program's option table.
 struct optionrec {
   std::string OptName;                // canonical name, used in messages ("dir", "lang")

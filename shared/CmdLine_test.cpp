@@ -141,3 +141,8 @@ TEST(ParseOptions, ConsoleFailureIsFatal) {
   tTable paused(/*pause=*/true);
   EXPECT_THROW(ParseOptions({"-bad"}, paused.rows, paused.settings), tFatalError);
 }
+
+TEST(CommandTokens, DropsTheProgramPath) {
+  EXPECT_EQ(CommandTokens("\"C:\\My Tools\\navstamp.exe\" -path x"), (tTokenList{"-path", "x"}));
+  EXPECT_EQ(CommandTokens(""), tTokenList{});  // no path to drop: nothing happens
+}

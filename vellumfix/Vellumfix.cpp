@@ -23,9 +23,7 @@ tParserSettings VellumfixParserSettings() {
 }
 
 int VellumfixMain(const std::string& commandLine) {
-  tTokenList tokens;
-  SplitParams(commandLine, tokens);
-  if (!tokens.empty()) tokens.erase(tokens.begin());  // the program's own path
+  const tTokenList tokens = CommandTokens(commandLine);
 
   WriteMsg("Vellumfix v02  (11/24/08)");
   WriteMsg("by Havrelin");
