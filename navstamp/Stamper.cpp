@@ -105,7 +105,12 @@ void StampPage(const std::string& helpDir, const std::string& href, const TopicL
     return;
   }
   // A symbolic link in the help set may lead out of it: what counts is where the page is.
-  const std::string realDir = plat::RealPath(helpDir);
+  // The help directory is the same for every page of a run: resolve it once.
+  static std::string resolvedFor, realDir;
+  if (helpDir != resolvedFor) {
+    resolvedFor = helpDir;
+    realDir = plat::RealPath(helpDir);
+  }
   const std::string realPage = plat::RealPath(path);
   if (!BeginsWith(realDir, realPage) || realPage.size() <= realDir.size() ||
       (!plat::IsDirSep(realDir.back()) && !plat::IsDirSep(realPage[realDir.size()]))) {
