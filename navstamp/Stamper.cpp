@@ -1,10 +1,12 @@
 #include "Stamper.h"
 
 #include <memory>
+#include <vector>
 
 #include "Console.h"
 #include "Errors.h"
 #include "OutputFile.h"
+#include "PageLinks.h"
 #include "Platform.h"
 #include "StrUtil.h"
 
@@ -22,26 +24,43 @@ void WriteImageIfAbsent(const std::string& path, const std::string& resourceName
   out.Commit();
 }
 
-// One table cell's paragraph: the button image linked to a neighbouring topic.
-std::string CellLine(const TopicLink& topic, const char* image, const std::string& prefix) {
-  return "<p class=\"bodytext\"><a href=\"" + topic.Href + "\" target=\"_self\"><img src=\"" +
-         image + "\" alt=\"" + prefix + ": " + topic.Title +
+// `text` fit for a double-quoted attribute value. Titles in the table of contents are HTML
+// already, so "&amp;" stays as it is; only a quotation mark would end the value early.
+std::string QuotesEscaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '"') {
+      out += "&quot;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// One table cell's paragraph on the page `pageFile`: the button image `image` linked to a
+// neighbouring topic. Both links are written relative to the page's folder.
+std::string CellLine(const std::string& pageFile, const TopicLink& topic, const char* image,
+                     const std::string& prefix) {
+  return "<p class=\"bodytext\"><a href=\"" + QuotesEscaped(LinkFromPage(pageFile, topic.Href)) +
+         "\" target=\"_self\"><img src=\"" + LinkFromPage(pageFile, image) + "\" alt=\"" + prefix +
+         ": " + QuotesEscaped(topic.Title) +
          "\" height=\"16px\" width=\"16px\" vspace=\"0\" hspace=\"0\" align=\"bottom\" "
          "border=\"0\"></a></p></td>";
 }
 
-void InsertNavigationTable(tTxtFile& page, const TopicLink& next, const TopicLink& prev,
-                           const navtexts& texts) {
+void InsertNavigationTable(tTxtFile& page, const std::string& pageFile, const TopicLink& next,
+                           const TopicLink& prev, const navtexts& texts) {
   page.InsertLine("<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">");
   page.InsertLine("<tr valign=\"top\">");
   if (!prev.Title.empty()) {
     page.InsertLine("<td width=\"0\">");
-    page.InsertLine(CellLine(prev, "574.png", texts.PrevTopicText));
+    page.InsertLine(CellLine(pageFile, prev, "574.png", texts.PrevTopicText));
   }
   if (!prev.Title.empty() && !next.Title.empty()) page.InsertLine("<td width=\"5px\"></td>");
   if (!next.Title.empty()) {
     page.InsertLine("<td width=\"0\">");
-    page.InsertLine(CellLine(next, "573.png", texts.NextTopicText));
+    page.InsertLine(CellLine(pageFile, next, "573.png", texts.NextTopicText));
   }
   page.InsertLine("</tr>");
   page.InsertLine("</table>");
@@ -66,23 +85,8 @@ void MoveToInsertionPoint(tTxtFile& page, const std::string& anchor) {
 }  // namespace
 
 bool IsOutsideHelpDir(std::string_view pageFile) {
-  if (!pageFile.empty() && (pageFile[0] == '/' || pageFile[0] == '\\')) return true;
-  // A drive, as in "c:\x" or "c:x".
-  if (pageFile.size() >= 2 && pageFile[1] == ':') return true;
-  int depth = 0;
-  size_t start = 0;
-  while (start <= pageFile.size()) {
-    size_t end = pageFile.find_first_of("/\\", start);
-    if (end == std::string_view::npos) end = pageFile.size();
-    const std::string_view segment = pageFile.substr(start, end - start);
-    if (segment == "..") {
-      if (--depth < 0) return true;
-    } else if (!segment.empty() && segment != ".") {
-      ++depth;
-    }
-    start = end + 1;
-  }
-  return false;
+  std::vector<std::string_view> segments;
+  return !SplitInsidePath(pageFile, segments);
 }
 
 void WriteButtonImages(const std::string& helpDir) {
@@ -124,7 +128,7 @@ void StampPage(const std::string& helpDir, const std::string& href, const TopicL
     return;
   }
   MoveToInsertionPoint(page, anchor);
-  InsertNavigationTable(page, next, prev, texts);
+  InsertNavigationTable(page, pageFile, next, prev, texts);
   page.Save();
 }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Errors.h"
 #include "OutputFile.h"
+#include "StrUtil.h"
 #include "TestUtil.h"
 
 namespace {
@@ -28,27 +30,45 @@ const char kRowStart[] = "<tr valign=\"top\">";
 const char kCellStart[] = "<td width=\"0\">";
 const char kGap[] = "<td width=\"5px\"></td>";
 
-std::string PrevCell(const std::string& href, const std::string& alt) {
-  return "<p class=\"bodytext\"><a href=\"" + href +
-         "\" target=\"_self\"><img src=\"574.png\" alt=\"" + alt +
+// The cell line as the documented example spells it, for other links and texts.
+std::string Cell(const std::string& href, const std::string& image, const std::string& alt) {
+  return "<p class=\"bodytext\"><a href=\"" + href + "\" target=\"_self\"><img src=\"" + image +
+         "\" alt=\"" + alt +
          "\" height=\"16px\" width=\"16px\" vspace=\"0\" hspace=\"0\" align=\"bottom\" "
          "border=\"0\"></a></p></td>";
 }
 
-std::string NextCell(const std::string& href, const std::string& alt) {
-  return "<p class=\"bodytext\"><a href=\"" + href +
-         "\" target=\"_self\"><img src=\"573.png\" alt=\"" + alt +
-         "\" height=\"16px\" width=\"16px\" vspace=\"0\" hspace=\"0\" align=\"bottom\" "
-         "border=\"0\"></a></p></td>";
+std::string PrevCell(const std::string& href, const std::string& alt,
+                     const std::string& image = "574.png") {
+  return Cell(href, image, alt);
+}
+
+std::string NextCell(const std::string& href, const std::string& alt,
+                     const std::string& image = "573.png") {
+  return Cell(href, image, alt);
 }
 
 TEST(NavigationTable, CellLineMatchesTheDocumentedExample) {
-  EXPECT_EQ(PrevCell("a.htm", "Previous Topic: Topic A"),
-            "<p class=\"bodytext\"><a href=\"a.htm\" target=\"_self\"><img src=\"574.png\" "
-            "alt=\"Previous Topic: Topic A\" height=\"16px\" width=\"16px\" vspace=\"0\" "
-            "hspace=\"0\" align=\"bottom\" border=\"0\"></a></p></td>");
+  tScopedTempDir dir;
+  tFakeConsole console;
+  WriteFileBytes(dir.Path() + "p.htm", "<body>\n<p>\n");
+  StampPage(dir.Path(), "p.htm", {}, {"a.htm", "Topic A"}, kEnglish);
+  const Lines expected = {
+      "<body>",
+      kTableStart,
+      kRowStart,
+      kCellStart,
+      "<p class=\"bodytext\"><a href=\"a.htm\" target=\"_self\"><img src=\"574.png\" "
+      "alt=\"Previous Topic: Topic A\" height=\"16px\" width=\"16px\" vspace=\"0\" "
+      "hspace=\"0\" align=\"bottom\" border=\"0\"></a></p></td>",
+      "</tr>",
+      "</table>",
+      "<p>"};
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), Join(expected, "\r\n"));
 }
 
+// Links from a page in a folder climb to the help directory first; a quotation mark in a
+// link or title would end the attribute, so it is written as &quot;.
 TEST(NavigationTable, HasACellForEachNeighbourWithATitle) {
   const TopicLink a{"a.htm#x", "Topic A"};
   const TopicLink b{"sub/b.htm", "B & \xC3\xA9"};
@@ -57,6 +77,7 @@ TEST(NavigationTable, HasACellForEachNeighbourWithATitle) {
     const char* name;
     TopicLink next, prev;
     Lines table;
+    const char* page = "p.htm";
   };
   const Case cases[] = {
       {"both neighbours",
@@ -78,17 +99,38 @@ TEST(NavigationTable, HasACellForEachNeighbourWithATitle) {
        untitled,
        untitled,
        {kTableStart, kRowStart, "</tr>", "</table>"}},
+      {"a page two folders deep",
+       {"c/d.htm", "D"},
+       {"a/x.htm#s", "X"},
+       {kTableStart, kRowStart, kCellStart,
+        PrevCell("../x.htm#s", "Previous Topic: X", "../../574.png"), kGap, kCellStart,
+        NextCell("../../c/d.htm", "Next Topic: D", "../../573.png"), "</tr>", "</table>"},
+       "a/b/p.htm"},
+      {"a link out of the help set from a folder",
+       {"http://example.org/x.htm", "Web"},
+       {"a/b/q.htm", "Q"},
+       {kTableStart, kRowStart, kCellStart, PrevCell("b/q.htm", "Previous Topic: Q", "../574.png"),
+        kGap, kCellStart, NextCell("http://example.org/x.htm", "Next Topic: Web", "../573.png"),
+        "</tr>", "</table>"},
+       "a/p.htm"},
+      {"quotes",
+       {"q\"x.htm", "Say \"hi\" &amp; go"},
+       {"./b.htm", "B"},
+       {kTableStart, kRowStart, kCellStart, PrevCell("./b.htm", "Previous Topic: B"), kGap,
+        kCellStart, NextCell("q&quot;x.htm", "Next Topic: Say &quot;hi&quot; &amp; go"), "</tr>",
+        "</table>"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
-    WriteFileBytes(dir.Path() + "p.htm", "<body>\n<p>\n");
-    StampPage(dir.Path(), "p.htm", c.next, c.prev, kEnglish);
+    std::filesystem::create_directories(dir.Path() + "a/b");
+    WriteFileBytes(dir.Path() + c.page, "<body>\n<p>\n");
+    StampPage(dir.Path(), c.page, c.next, c.prev, kEnglish);
     Lines expected = {"<body>"};
     expected.insert(expected.end(), c.table.begin(), c.table.end());
     expected.push_back("<p>");
-    EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), Join(expected, "\r\n"));
+    EXPECT_EQ(ReadFileBytes(dir.Path() + c.page), Join(expected, "\r\n"));
     EXPECT_EQ(console.Out, "");
   }
 }
@@ -331,6 +373,83 @@ TEST(StampDirectory, WalksTheTopicsInOrder) {
     if (!messages.empty() && messages[0] == '@') messages = dir.Path() + messages.substr(1);
     EXPECT_EQ(console.Out, "Loading toc.htm\n" + messages);
   }
+}
+
+// A stamped page's button with the image `image`, as a browser would follow it.
+struct Button {
+  std::string Href, Src;
+};
+
+bool FindButton(const std::string& page, const std::string& image, Button& button) {
+  const auto attribute = [](const std::string& line, const std::string& name) {
+    const size_t start = line.find(name + "=\"");
+    if (start == std::string::npos) return std::string();
+    const size_t value = start + name.size() + 2;
+    return line.substr(value, line.find('"', value) - value);
+  };
+  size_t start = 0;
+  while (start < page.size()) {
+    const size_t end = std::min(page.find("\r\n", start), page.size());
+    const std::string line = page.substr(start, end - start);
+    const std::string src = attribute(line, "<img src");
+    if (src == image || EndsWith("/" + image, src)) {
+      button = {attribute(line, "<a href"), src};
+      return true;
+    }
+    start = end + 2;
+  }
+  return false;
+}
+
+// Follows the next buttons from the first page to the last and the previous buttons back,
+// on disk: every link and image must lead to the file the table of contents means.
+TEST(StampDirectory, EveryLinkOfANestedSetLeadsThroughItInOrder) {
+  namespace fs = std::filesystem;
+  tScopedTempDir dir;
+  tFakeConsole console;
+  const Lines entries = {
+      Link("guide/start.htm#top", "Start"),     Link("guide/start.htm#more", "More"),
+      Link("guide/deep/inner.htm", "Inner"),    Link("overview.htm", "Overview"),
+      Link("guide/./deep//other.htm", "Other"), Link("ref/x/../last.htm", "Last")};
+  const Lines pages = {"guide/start.htm", "guide/deep/inner.htm", "overview.htm",
+                       "guide/deep/other.htm", "ref/last.htm"};
+  WriteFileBytes(dir.Path() + "toc.htm", "<ul id=\"expand\">\n" + Join(entries, "\n"));
+  fs::create_directories(dir.Path() + "guide/deep");
+  fs::create_directories(dir.Path() + "ref/x");
+  for (const std::string& page : pages) {
+    WriteFileBytes(dir.Path() + page, "<body>\n<a name=\"top\"></a>\n<p>\n");
+  }
+  StampDirectory(dir.Path(), kEnglish);
+  ASSERT_EQ(console.Out, "Loading toc.htm\n");
+
+  const auto follow = [&](size_t from, const char* image, size_t to) {
+    SCOPED_TRACE(pages[from] + " " + image);
+    const std::string text = ReadFileBytes(dir.Path() + pages[from]);
+    Button button;
+    if (!FindButton(text, image, button)) return false;
+    const fs::path folder = fs::path(dir.Path() + pages[from]).parent_path();
+    const size_t hash = std::min(button.Href.find('#'), button.Href.size());
+    const fs::path target = folder / button.Href.substr(0, hash);
+    EXPECT_TRUE(fs::exists(target)) << button.Href;
+    EXPECT_TRUE(to < pages.size() && fs::exists(target) &&
+                fs::equivalent(target, dir.Path() + pages[to]))
+        << button.Href;
+    if (hash < button.Href.size()) {
+      EXPECT_NE(ReadFileBytes(target.string()).find("<a name=\"" + button.Href.substr(hash + 1)),
+                std::string::npos)
+          << button.Href;
+    }
+    const fs::path src = folder / button.Src;
+    EXPECT_TRUE(fs::exists(src) && fs::equivalent(src, dir.Path() + image)) << button.Src;
+    return true;
+  };
+  size_t page = 0;
+  while (follow(page, "573.png", page + 1)) ++page;
+  EXPECT_EQ(page, pages.size() - 1);
+  while (page > 0 && follow(page, "574.png", page - 1)) --page;
+  EXPECT_EQ(page, 0u);
+  Button none;
+  EXPECT_FALSE(FindButton(ReadFileBytes(dir.Path() + pages[0]), "574.png", none));
 }
 
 TEST(StampDirectory, WritesTheImagesEvenWithoutAToc) {

@@ -1,0 +1,20 @@
+// Links between the pages of a help set. The table of contents names every page relative to
+// the help directory; a page in a folder of its own needs its links relative to that folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Splits `path`, relative to the help directory, into its segments at "/" and "\". "." and
+// empty segments are dropped and "sub/.." cancels out. False for a path that does not stay
+// inside the help directory: one that begins with a separator or a drive ("c:"), or climbs
+// out through "..".
+bool SplitInsidePath(std::string_view path, std::vector<std::string_view>& segments);
+
+// `target`, a link relative to the help directory, as seen from the page `pagePath` (also
+// relative to the help directory), with "/" between segments and its "#anchor" kept. A page
+// in the help directory itself gets `target` unchanged, and so does a target that names
+// nothing inside the help directory (a scheme such as "http:", an absolute path or drive, a
+// climb out of it) or only an anchor.
+std::string LinkFromPage(std::string_view pagePath, std::string_view target);
