@@ -1,20 +1,64 @@
 # Installing and packaging. `cmake --install` puts both programs in place, with their manual
-# pages outside Windows; CPack makes a .deb on Linux, a .tar.gz on macOS, and a .zip of the
-# two .exe files from the Windows build. packaging/package.sh builds and packs both.
+# pages, copyright and changelog outside Windows; CPack makes a .deb on Linux, a .tar.gz on
+# macOS, and a .zip of the two .exe files with a README, the licence and the manual pages as
+# text from the Windows build. packaging/package.sh builds and packs both.
 include(GNUInstallDirs)
 
 foreach(program navstamp vellumfix)
   if(TARGET ${program})
     if(WIN32)
-      # The .zip holds the two programs and nothing else.
       install(TARGETS ${program} RUNTIME DESTINATION .)
     else()
       install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-      install(FILES ${PROJECT_SOURCE_DIR}/docs/${program}.1
-              DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     endif()
   endif()
 endforeach()
+
+if(WIN32)
+  # Beside the programs in the .zip: a README, the licence and the manual pages as plain
+  # text, all with CR LF line ends for Windows editors. The pages are rendered from the same
+  # sources as the Unix manual, so they cannot drift apart; without groff they are left out.
+  configure_file(packaging/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  set(zip_docs ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt)
+  find_program(HELPTOOLS_GROFF groff)
+  if(HELPTOOLS_GROFF)
+    foreach(page navstamp vellumfix)
+      add_custom_command(
+        OUTPUT ${PROJECT_BINARY_DIR}/${page}.txt
+        COMMAND ${CMAKE_COMMAND} -DGROFF=${HELPTOOLS_GROFF} -DIN=${PROJECT_SOURCE_DIR}/docs/${page}.1
+                -DOUT=${PROJECT_BINARY_DIR}/${page}.txt -P ${PROJECT_SOURCE_DIR}/cmake/RenderManual.cmake
+        DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}.1 ${PROJECT_SOURCE_DIR}/cmake/RenderManual.cmake
+        COMMENT "Rendering the manual page ${page}.1 as text")
+      list(APPEND zip_docs ${PROJECT_BINARY_DIR}/${page}.txt)
+    endforeach()
+  else()
+    message(WARNING "groff not found: the .zip gets no manual pages")
+  endif()
+  add_custom_target(package_docs ALL DEPENDS ${zip_docs})
+  install(FILES ${zip_docs} DESTINATION .)
+else()
+  # Manual pages compressed as Debian wants them (-n: no name or time stamp inside), the
+  # copyright file and the package's changelog.
+  find_program(HELPTOOLS_GZIP gzip REQUIRED)
+  set(doc_dir ${PROJECT_BINARY_DIR}/package-docs)
+  set(gz_files)
+  foreach(file docs/navstamp.1 docs/vellumfix.1 packaging/changelog.Debian)
+    get_filename_component(name ${file} NAME)
+    add_custom_command(
+      OUTPUT ${doc_dir}/${name}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${file} ${doc_dir}/${name}
+      COMMAND ${HELPTOOLS_GZIP} -9nf ${doc_dir}/${name}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${file}
+      COMMENT "Compressing ${name}")
+    list(APPEND gz_files ${doc_dir}/${name}.gz)
+  endforeach()
+  add_custom_target(package_docs ALL DEPENDS ${gz_files})
+  install(FILES ${doc_dir}/navstamp.1.gz ${doc_dir}/vellumfix.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_dir}/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/helptools)
+endif()
 
 set(CPACK_PACKAGE_NAME helptools)
 set(CPACK_PACKAGE_VENDOR helptools)
@@ -37,7 +81,11 @@ elseif(APPLE)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION text)
+  # Debian revision 1 of the upstream version, as its changelog.Debian says.
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
   # The libraries the programs link, found by dpkg-shlibdeps where it is installed.
   find_program(HELPTOOLS_DPKG_SHLIBDEPS dpkg-shlibdeps)
   if(HELPTOOLS_DPKG_SHLIBDEPS)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Checks what a user gets from `cmake --install` and from the .deb: both programs and their
-# manual pages in place, and the unpacked navstamp and vellumfix working on the sample set.
+# Checks what a user gets from `cmake --install` and from the .deb: both programs, their
+# compressed manual pages, copyright and changelog in place, lintian finding no error in the
+# .deb (installed here when missing), and the unpacked navstamp and vellumfix working on the
+# sample set.
 #   check_deb.sh <build dir> <source dir> <scratch dir>
 set -euo pipefail
 build=$1
@@ -25,8 +27,9 @@ expect_files() {  # root, paths...
 # cmake --install
 cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" ||
   fail "cmake --install: $(cat "$scratch/install.log")"
-expect_files "$scratch/prefix" bin/navstamp bin/vellumfix \
-  share/man/man1/navstamp.1 share/man/man1/vellumfix.1
+docs=(share/man/man1/navstamp.1.gz share/man/man1/vellumfix.1.gz
+      share/doc/helptools/copyright share/doc/helptools/changelog.Debian.gz)
+expect_files "$scratch/prefix" bin/navstamp bin/vellumfix "${docs[@]}"
 
 # The .deb, packed and unpacked the way a user would get it.
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1 ||
@@ -36,14 +39,22 @@ debs=("$scratch"/pkg/*.deb)
 [ "$(dpkg-deb -f "${debs[0]}" Package)" = helptools ] || fail "the package is not named helptools"
 dpkg -x "${debs[0]}" "$scratch/root"
 root=$scratch/root/usr
-expect_files "$root" share/man/man1/navstamp.1 share/man/man1/vellumfix.1
+expect_files "$root" "${docs[@]}"
 [ -x "$root/bin/navstamp" ] && [ -x "$root/bin/vellumfix" ] || fail "the programs are not executable"
-if command -v groff >/dev/null; then
-  for page in navstamp vellumfix; do
-    warnings=$(groff -man -ww -z "$root/share/man/man1/$page.1" 2>&1)
+for page in navstamp vellumfix; do
+  cmp -s <(gzip -dc "$root/share/man/man1/$page.1.gz") "$src/docs/$page.1" ||
+    fail "$page.1.gz does not hold docs/$page.1"
+  if command -v groff >/dev/null; then
+    warnings=$(gzip -dc "$root/share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1)
     [ -z "$warnings" ] || fail "$page.1: $warnings"
-  done
-fi
+  fi
+done
+
+. "$src/tests/ci_lib.sh"
+ensure_packages lintian || fail "lintian is needed to check the package"
+# It fails on errors only: warnings are advice, and they change between lintian's releases.
+lintian --fail-on error "${debs[0]}" >"$scratch/lintian.log" 2>&1 ||
+  fail "lintian on the package: $(cat "$scratch/lintian.log")"
 
 # navstamp on the sample set: every topic page but the missing one gets its table.
 cp -R "$src/examples/helpset" "$scratch/help"

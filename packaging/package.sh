@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds release programs and packs them into out/packages/:
-#   helptools_<version>_<arch>.deb    Linux: /usr/bin/navstamp, /usr/bin/vellumfix, manual pages
-#   helptools-<version>-win64.zip     Windows: navstamp.exe and vellumfix.exe (MinGW-w64 build)
+#   helptools_<version>_<arch>.deb    Linux: /usr/bin/navstamp, /usr/bin/vellumfix, manual pages,
+#                                     /usr/share/doc/helptools/ (copyright, changelog)
+#   helptools-<version>-win64.zip     Windows: navstamp.exe and vellumfix.exe (MinGW-w64 build),
+#                                     README.txt, LICENSE.txt, the manual pages as text
 # On macOS it makes helptools-<version>-Darwin.tar.gz instead of the .deb, and the .zip only
 # when the MinGW-w64 compiler is there. Uses its own build directories, build-pkg/ and
 # build-pkg-win/, built without the tests.
@@ -15,7 +17,7 @@ MINGW=x86_64-w64-mingw32-g++-posix
 # Debian packages the two builds need; installed only when something is missing.
 if command -v dpkg-query >/dev/null; then
   . "$ROOT/tests/ci_lib.sh"
-  ensure_packages cmake ninja-build g++ dpkg-dev g++-mingw-w64-x86-64-posix || exit 1
+  ensure_packages cmake ninja-build g++ dpkg-dev g++-mingw-w64-x86-64-posix groff-base || exit 1
 fi
 
 generator=()
@@ -44,6 +46,14 @@ pack build-pkg
 if command -v "$MINGW" >/dev/null; then
   echo "== Windows package (MinGW-w64)"
   pack build-pkg-win -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake"
+  # Everything a Windows user reads comes in the .zip, beside the programs.
+  zip=("$OUT"/*-win64.zip)
+  for file in navstamp.exe vellumfix.exe README.txt LICENSE.txt navstamp.txt vellumfix.txt; do
+    cmake -E tar tf "${zip[0]}" | grep -q "/$file\$" || {
+      echo "${zip[0]} lacks $file" >&2
+      exit 1
+    }
+  done
 else
   echo "== no $MINGW: the Windows .zip is not made"
 fi
