@@ -20,8 +20,9 @@ void StampDirectory(std::string helpDir, const navtexts& texts);
 // Throws tFatalError when an image cannot be written.
 void WriteButtonImages(const std::string& helpDir);
 
-// Inserts the navigation table into the page that `href` names. A missing page, one that
-// cannot be read, or one outside the help directory is reported and left alone.
+// Inserts the navigation table into the page that `href` names, its links and image sources
+// written as seen from the page's folder. A missing page, one that cannot be read, or one
+// outside the help directory is reported and left alone.
 void StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
                const TopicLink& prev, const navtexts& texts);
 
