@@ -26,9 +26,11 @@ if(WIN32)
     foreach(page navstamp vellumfix)
       add_custom_command(
         OUTPUT ${PROJECT_BINARY_DIR}/${page}.txt
-        COMMAND ${CMAKE_COMMAND} -DGROFF=${HELPTOOLS_GROFF} -DIN=${PROJECT_SOURCE_DIR}/docs/${page}.1
-                -DOUT=${PROJECT_BINARY_DIR}/${page}.txt -P ${PROJECT_SOURCE_DIR}/cmake/RenderManual.cmake
-        DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}.1 ${PROJECT_SOURCE_DIR}/cmake/RenderManual.cmake
+        COMMAND ${CMAKE_COMMAND} -DGROFF=${HELPTOOLS_GROFF}
+                -DIN=${PROJECT_SOURCE_DIR}/docs/${page}.1 -DOUT=${PROJECT_BINARY_DIR}/${page}.txt
+                -P ${PROJECT_SOURCE_DIR}/cmake/RenderManual.cmake
+        DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}.1
+                ${PROJECT_SOURCE_DIR}/cmake/RenderManual.cmake
         COMMENT "Rendering the manual page ${page}.1 as text")
       list(APPEND zip_docs ${PROJECT_BINARY_DIR}/${page}.txt)
     endforeach()
