@@ -48,8 +48,9 @@ if command -v "$MINGW" >/dev/null; then
   pack build-pkg-win -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake"
   # Everything a Windows user reads comes in the .zip, beside the programs.
   zip=("$OUT"/*-win64.zip)
+  listing=$(cmake -E tar tf "${zip[0]}")
   for file in navstamp.exe vellumfix.exe README.txt LICENSE.txt navstamp.txt vellumfix.txt; do
-    cmake -E tar tf "${zip[0]}" | grep -q "/$file\$" || {
+    grep -q "/$file\$" <<<"$listing" || {
       echo "${zip[0]} lacks $file" >&2
       exit 1
     }
