@@ -72,8 +72,7 @@ int NavstampMain(const std::string& commandLine) {
   }
   if (ErrorFlag) return 0;
 
-  const std::string sep(1, plat::kPathSep);
-  if (!EndsWith(sep, DirArg)) DirArg += sep;
+  DirArg = plat::WithTrailingSep(DirArg);
   const std::string HelpDir = plat::DirPart(plat::AbsolutePath(DirArg));
 
   WritePrompt("Navstamp to the HTML files in \"" + HelpDir + "\"");

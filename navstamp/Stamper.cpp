@@ -133,7 +133,7 @@ void StampPage(const std::string& helpDir, const std::string& href, const TopicL
 }
 
 void StampDirectory(std::string helpDir, const navtexts& texts) {
-  if (!EndsWith(std::string_view(&plat::kPathSep, 1), helpDir)) helpDir += plat::kPathSep;
+  helpDir = plat::WithTrailingSep(helpDir);
   WriteButtonImages(helpDir);
   std::unique_ptr<tTxtFile> topics = ReadTopicLines(helpDir);
   if (!topics) return;

@@ -52,7 +52,7 @@ void SetConsole(tConsole* console) {
 void WriteMsg(std::string_view text) {
   tConsole& c = Console();
   std::string line(text);
-  line += ConsoleLineEnd();
+  line += plat::kConsoleLineEnd;
   if (!c.Write(line) || !c.Flush()) ConsoleFailed("write to standard output");
 }
 

@@ -25,9 +25,6 @@ tConsole& Console();
 // Installs `console` (not owned); nullptr restores the process's console.
 void SetConsole(tConsole* console);
 
-// The console line end: CR LF on Windows, LF elsewhere.
-const char* ConsoleLineEnd();
-
 // Writes `text` and a line end, flushed. A failed write throws tFatalError.
 void WriteMsg(std::string_view text);
 // Writes `text` without a line end and flushes it, so that it shows before input is read.

@@ -44,13 +44,9 @@ void tOutputFile::WriteLine(std::string_view text) {
 }
 
 tOutputFile_File::tOutputFile_File(const std::string& fileName)
-    : fileName_(fileName), OutStream(std::make_unique<plat::tReplacementFile>(fileName)) {
-  IsOpen = true;
-}
+    : fileName_(fileName), OutStream(std::make_unique<plat::tReplacementFile>(fileName)) {}
 
-tOutputFile_File::~tOutputFile_File() {
-  IsOpen = false;
-}
+tOutputFile_File::~tOutputFile_File() = default;
 
 void tOutputFile_File::Put(const char* data, int32_t count) {
   if (WriteFaults.BytesBeforeFull >= 0) {
@@ -83,5 +79,4 @@ void tOutputFile_File::Commit() {
   if (WriteFaults.CommitFails)
     throw tFatalError("Cannot replace file \"" + fileName_ + "\". Access is denied");
   OutStream->Commit();
-  IsOpen = false;
 }

@@ -29,7 +29,6 @@ class tOutputFile {
   // `text` followed by CR LF, byte for byte.
   void WriteLine(std::string_view text);
 
-  bool IsOpen = false;
   int32_t BufUsed = 0;
   int32_t BufFree = kBufSize;
   char OutBuf[kBufSize];

@@ -23,12 +23,18 @@ std::string RawCommandLine(int argc, char** argv);
 // goes to standard error instead.
 void ShowMessageBox(const std::string& text);
 
+// The console's line end: CR LF on Windows, LF elsewhere.
+extern const char kConsoleLineEnd[];
+
 // Paths.
 extern const char kPathSep;  // '\\' on Windows, '/' elsewhere
 // True for the characters that end a path's directory part ("\", "/", ":" on Windows).
 bool IsDirSep(char c);
 // The path up to and including its last separator; empty when it has none.
 std::string DirPart(std::string_view path);
+// The path ending in a separator: kPathSep appended unless its last character is "/" or
+// kPathSep. A drive "c:" gets one too, and so names the drive's root.
+std::string WithTrailingSep(std::string path);
 // The path resolved against the current directory, "." and ".." segments removed.
 std::string AbsolutePath(const std::string& path);
 
@@ -75,7 +81,6 @@ class tReplacementFile {
   // Closes the new file and puts it in the target's place. A read-only target becomes
   // writable; its other permission bits or attributes are kept.
   void Commit();
-  const std::string& TempPath() const { return temp_; }
 
  private:
   void Discard();

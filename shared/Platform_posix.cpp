@@ -11,7 +11,6 @@
 #include <cstring>
 #include <map>
 
-#include "Console.h"
 #include "Errors.h"
 #include "Platform.h"
 
@@ -65,13 +64,7 @@ void ShowMessageBox(const std::string& text) {
   std::fflush(stderr);
 }
 
-}  // namespace plat
-
-const char* ConsoleLineEnd() {
-  return "\n";
-}
-
-namespace plat {
+const char kConsoleLineEnd[] = "\n";
 
 // --- Paths --------------------------------------------------------------------------------
 
@@ -84,6 +77,11 @@ bool IsDirSep(char c) {
 std::string DirPart(std::string_view path) {
   size_t at = path.find_last_of('/');
   return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
+}
+
+std::string WithTrailingSep(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
 }
 
 std::string AbsolutePath(const std::string& path) {

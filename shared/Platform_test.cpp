@@ -26,6 +26,18 @@ TEST(Platform, DirPart) {
   }
 }
 
+TEST(Platform, WithTrailingSep) {
+  EXPECT_EQ(plat::WithTrailingSep(P("/a/help")), P("/a/help/"));
+  EXPECT_EQ(plat::WithTrailingSep(P("/a/help/")), P("/a/help/"));
+  EXPECT_EQ(plat::WithTrailingSep("/a/help/"), "/a/help/");
+  EXPECT_EQ(plat::WithTrailingSep(""), P("/"));
+  if (kWindows) {
+    EXPECT_EQ(plat::WithTrailingSep("c:\\help/"), "c:\\help/");
+    // The drive's root, as the directory argument "c:" always meant.
+    EXPECT_EQ(plat::WithTrailingSep("c:"), "c:\\");
+  }
+}
+
 TEST(Platform, AbsolutePath) {
   std::string cwd = std::filesystem::current_path().string();
   std::string abs = plat::AbsolutePath(P("docs/./sub/../help/"));

@@ -1,7 +1,6 @@
 // Win32 backend of the platform layer, ANSI ("...A") calls throughout.
 // Our headers come first: <windows.h> then defines MessageBox and FindResource as macros,
 // which are dropped again below so that our own names of those words stay intact.
-#include "Console.h"
 #include "Errors.h"
 #include "Platform.h"
 
@@ -35,13 +34,7 @@ void ShowMessageBox(const std::string& text) {
   MessageBoxA(nullptr, text.c_str(), "", MB_OK | MB_TASKMODAL);
 }
 
-}  // namespace plat
-
-const char* ConsoleLineEnd() {
-  return "\r\n";
-}
-
-namespace plat {
+const char kConsoleLineEnd[] = "\r\n";
 
 // --- Paths --------------------------------------------------------------------------------
 
@@ -54,6 +47,11 @@ bool IsDirSep(char c) {
 std::string DirPart(std::string_view path) {
   size_t at = path.find_last_of("\\/:");
   return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
+}
+
+std::string WithTrailingSep(std::string path) {
+  if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+  return path;
 }
 
 std::string AbsolutePath(const std::string& path) {

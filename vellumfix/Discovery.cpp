@@ -25,7 +25,7 @@ void PostProcessDirectory(const std::string& location) {
   if (EndsWith(".html", dir) || EndsWith(".htm", dir)) {
     pattern = dir;
   } else {
-    if (dir.empty() || dir.back() != plat::kPathSep) dir += plat::kPathSep;
+    dir = plat::WithTrailingSep(dir);
     pattern = dir + "*.*";
   }
 

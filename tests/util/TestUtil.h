@@ -10,10 +10,13 @@
 #include "TxtFile.h"
 
 // A fresh directory under HELPTOOLS_TEST_TMP (or the system's temporary directory),
-// removed with its contents when the object goes.
+// removed with its contents when the object goes. Throws std::filesystem::filesystem_error
+// when it cannot be made.
 class tScopedTempDir {
  public:
   tScopedTempDir();
+  // The same under `base`, which is made when missing.
+  explicit tScopedTempDir(const std::string& base);
   ~tScopedTempDir();
   // The directory's path with a trailing separator.
   const std::string& Path() const { return path_; }

@@ -12,18 +12,28 @@
 
 namespace fs = std::filesystem;
 
-tScopedTempDir::tScopedTempDir() {
-  static std::atomic<int> serial{0};
+static std::string DefaultTempBase() {
   const char* root = std::getenv("HELPTOOLS_TEST_TMP");
-  fs::path base = root && *root ? fs::path(root) : fs::temp_directory_path();
-  fs::create_directories(base);
-  for (int i = 0;; ++i) {
-    fs::path p = base / ("t" + std::to_string(std::rand()) + "_" + std::to_string(serial++));
-    std::error_code ec;
+  return root && *root ? std::string(root) : fs::temp_directory_path().string();
+}
+
+tScopedTempDir::tScopedTempDir() : tScopedTempDir(DefaultTempBase()) {}
+
+tScopedTempDir::tScopedTempDir(const std::string& base) {
+  static std::atomic<int> serial{0};
+  std::error_code ec;
+  // Whatever stops this shows in create_directory below, with the path that failed.
+  fs::create_directories(base, ec);
+  for (;;) {
+    fs::path p =
+        fs::path(base) / ("t" + std::to_string(std::rand()) + "_" + std::to_string(serial++));
     if (fs::create_directory(p, ec)) {
       path_ = p.string() + plat::kPathSep;
       return;
     }
+    // A name already taken means another try; any other failure would repeat for ever.
+    if (ec && ec != std::errc::file_exists)
+      throw fs::filesystem_error("cannot make a scratch directory", p, ec);
   }
 }
 
@@ -70,7 +80,7 @@ tFakeConsole::~tFakeConsole() {
 
 bool tFakeConsole::Write(std::string_view text) {
   if (FailWrites) return false;
-  std::string_view end = ConsoleLineEnd();
+  std::string_view end = plat::kConsoleLineEnd;
   size_t i = 0;
   while (i < text.size()) {
     if (text.substr(i, end.size()) == end) {
