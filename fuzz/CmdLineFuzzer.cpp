@@ -81,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<optionrec> vellumfix = VellumfixOptions();
   CheckParse(tokens, vellumfix, VellumfixParserSettings());
 
-  CheckArgumentRoundTrip(text);
+  // Only the POSIX backend rebuilds the line from argv; Windows takes the system's line.
+  if (plat::kPathSep == '/') CheckArgumentRoundTrip(text);
   return 0;
 }

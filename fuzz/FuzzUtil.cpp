@@ -1,12 +1,11 @@
 #include "FuzzUtil.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "Console.h"
+#include "TestUtil.h"
 
 namespace {
 
@@ -29,21 +28,9 @@ void InstallNullConsole() {
 }
 
 const std::string& ScratchDir() {
-  static const std::string dir = [] {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "helptools-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      std::perror("mkdtemp");
-      std::abort();
-    }
-    static std::string made = pattern;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(made, ec);
-    });
-    return pattern + "/";
-  }();
-  return dir;
+  // Made on first use; its destructor removes it at exit.
+  static const tScopedTempDir dir;
+  return dir.Path();
 }
 
 void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size) {
