@@ -1,41 +1,39 @@
 #!/usr/bin/env bash
-# One entry point for building and testing.
-#   ./build.sh demo      build both tools and run them on a fresh copy of the sample help set
-#   ./build.sh test      install what is missing, build Linux and Windows, run every test,
-#                        then the sanitizer build's tests and a short fuzzing run
-#   ./build.sh build     build the native programs into build/
-#   ./build.sh package   build release programs and make the .deb and the Windows .zip
+# One entry point for building and testing: usage() below says what each command does.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
-JOBS=$(nproc 2>/dev/null || echo 2)
 
-# Debian packages the builds and tests need; installed only when something is missing.
-PACKAGES=(cmake ninja-build g++ clang python3 googletest libgtest-dev
-          g++-mingw-w64-x86-64-posix wine64 dpkg-dev)
-
-. tests/ci_lib.sh  # ensure_packages
-
-install_deps() {
-  ensure_packages "${PACKAGES[@]}"
+usage() {
+  cat <<'USAGE'
+One entry point for building and testing.
+  ./build.sh demo      build both tools and run them on a fresh copy of the sample help set
+  ./build.sh test      install what is missing, build Linux and Windows, run every test,
+                       then the sanitizer build's tests and a short fuzzing run
+  ./build.sh build     build the native programs into build/
+  ./build.sh package   build release programs and make the .deb and the Windows .zip
+demo and build need only cmake and a C++ compiler (ninja when it is there).
+USAGE
 }
 
-build_native() {
-  cmake -S . -B build -G Ninja -DHELPTOOLS_WERROR=ON >/dev/null
-  cmake --build build -j "$JOBS"
-}
+. tests/ci_lib.sh  # ensure_build_tools, ensure_packages, job_count, build_logged, build_programs
+JOBS=$(job_count)
+
+# Debian packages the whole test run needs beyond a native build; installed only when
+# something is missing. tests/sanitize.sh and fuzz/run_smoke.sh add their own.
+TEST_PACKAGES=(cmake ninja-build g++ clang python3 googletest libgtest-dev
+               g++-mingw-w64-x86-64-posix wine64 dpkg-dev)
 
 test_native() {
   echo "== native build and tests"
-  build_native
+  build_logged "$ROOT" build -DHELPTOOLS_WERROR=ON -DHELPTOOLS_TESTS=ON
   ctest --test-dir build -j "$JOBS" --output-on-failure --timeout 120
 }
 
 test_windows() {
   echo "== Windows build (MinGW-w64) and tests under Wine"
-  cmake -S . -B build-win -G Ninja -DHELPTOOLS_WERROR=ON \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
-  cmake --build build-win -j "$JOBS"
+  build_logged "$ROOT" build-win -DHELPTOOLS_WERROR=ON -DHELPTOOLS_TESTS=ON \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
   # A private prefix, created in full before any test runs, and one server for the run.
   export WINEPREFIX=$ROOT/build-win/wineprefix WINEDEBUG=-all
   if [ ! -f "$WINEPREFIX/drive_c/windows/system32/msvcrt.dll" ]; then
@@ -52,7 +50,7 @@ test_windows() {
 
 case "${1:-}" in
   test)
-    install_deps
+    ensure_packages "${TEST_PACKAGES[@]}"
     test_native
     test_windows
     tests/sanitize.sh
@@ -60,19 +58,18 @@ case "${1:-}" in
     echo "== all tests passed"
     ;;
   build)
-    install_deps
-    build_native
+    ensure_build_tools
+    build_programs build -DHELPTOOLS_WERROR=ON
+    echo "== built build/navstamp/navstamp and build/vellumfix/vellumfix"
     ;;
   demo)
-    install_deps
     examples/demo.sh
     ;;
   package)
-    install_deps
     packaging/package.sh
     ;;
   *)
-    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    usage
     exit 2
     ;;
 esac

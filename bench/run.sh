@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Builds Release binaries and times whole runs of navstamp and vellumfix with hyperfine, each
-# beside its baseline in the same hyperfine run, then peak memory with /usr/bin/time -v and
-# the micro-benchmarks. Writes the results table to $OUT/results.md and prints it.
-#
-#   bench/run.sh            the full run (a few minutes; the first run also generates ~1 GB)
-#   bench/run.sh --disk     the same with the files on the disk instead of in memory
-#   bench/run.sh --quick    small inputs and few runs, to try the script itself
-#
-# The files live in /dev/shm (tmpfs) by default, so that the timings show the programs and
-# not the disk: see BENCHMARKS.md for what the disk adds. Environment: BENCH_DATA (generated
-# inputs and work copies), BENCH_BUILD (default build-bench).
+# Times whole runs of navstamp and vellumfix beside their baselines: usage() below.
 set -euo pipefail
+
+usage() {
+  cat <<'USAGE'
+Builds Release binaries and times whole runs of navstamp and vellumfix with hyperfine, each
+beside its baseline in the same hyperfine run, then peak memory with /usr/bin/time -v and
+the micro-benchmarks. Writes the results table to $OUT/results.md and prints it.
+
+  bench/run.sh            the full run (a few minutes; the first run also generates ~1 GB)
+  bench/run.sh --disk     the same with the files on the disk instead of in memory
+  bench/run.sh --quick    small inputs and few runs, to try the script itself
+
+The files live in /dev/shm (tmpfs) by default, so that the timings show the programs and
+not the disk: see BENCHMARKS.md for what the disk adds. Environment: BENCH_DATA (generated
+inputs and work copies), BENCH_BUILD (default build-bench).
+USAGE
+}
+
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD=${BENCH_BUILD:-$ROOT/build-bench}
@@ -23,7 +30,7 @@ for arg in "$@"; do
   case $arg in
     --quick) SMALL=500 LARGE=2000 PAGE1=4 PAGE2=16 RUNS=3 BIGRUNS=3 ;;
     --disk) DATA=${BENCH_DATA:-$BUILD/data} OUT=$BUILD/results-disk ;;
-    *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) usage; exit 2 ;;
   esac
 done
 
@@ -32,9 +39,8 @@ done
 ensure_packages hyperfine time libbenchmark-dev || exit 1
 
 echo "== Release build in $BUILD"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHELPTOOLS_TESTS=OFF \
-  -DHELPTOOLS_BENCH=ON >/dev/null
-cmake --build "$BUILD" >/dev/null
+build_logged "$ROOT" "$BUILD" -DCMAKE_BUILD_TYPE=Release -DHELPTOOLS_TESTS=OFF \
+  -DHELPTOOLS_BENCH=ON || exit 1
 NAVSTAMP=$BUILD/navstamp/navstamp
 VELLUMFIX=$BUILD/vellumfix/vellumfix
 

@@ -5,7 +5,8 @@ find_program(Python3_EXECUTABLE NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 function(helptools_add_e2e_cases program case_root)
-  file(GLOB cases LIST_DIRECTORIES true "${case_root}/*")
+  # Checked again at every build, so that a new case directory runs without a new cmake.
+  file(GLOB cases CONFIGURE_DEPENDS LIST_DIRECTORIES true "${case_root}/*")
   set(platform posix)
   if(WIN32)
     set(platform windows)

@@ -7,20 +7,11 @@ cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build}
 DEMO=out/demo
 
-for tool in cmake c++; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "demo: $tool is missing; install cmake and a C++ compiler (or run ./build.sh demo as root)" >&2
-    exit 1
-  fi
-done
-
-# Configure once; every later run only brings the two programs up to date.
-if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-  generator=()
-  command -v ninja >/dev/null && generator=(-G Ninja)
-  cmake -S . -B "$BUILD" "${generator[@]}" >/dev/null
-fi
-cmake --build "$BUILD" --target navstamp vellumfix >/dev/null
+. tests/ci_lib.sh
+# cmake and a C++ compiler are all it needs; run as root, it installs them when missing.
+ensure_build_tools
+# Every run only brings the two programs up to date; a new build directory gets no tests.
+build_programs "$BUILD"
 
 rm -rf "$DEMO"
 mkdir -p "$(dirname "$DEMO")"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzz smoke test: builds the libFuzzer targets into build-fuzz/ with clang and runs each one
-# for a short while, starting from seed corpora made of the end-to-end fixtures. Fails on any
+# for a short while, starting from seed corpora made of the end-to-end fixtures and from the
+# committed corpus in fuzz/corpus/ (which every test run replays too). Fails on any
 # crash, hang, leak, sanitizer finding or broken property. FUZZING.md says how to run longer.
 #   fuzz/run_smoke.sh [seconds per target]      (default 30)
 set -uo pipefail
@@ -49,13 +50,7 @@ ensure_packages clang cmake ninja-build || exit 1
 ensure_libfuzzer || exit 1
 
 echo "== building the fuzz targets in $BUILD"
-mkdir -p "$BUILD"
-if ! { CC=clang CXX=clang++ cmake -S "$ROOT/fuzz" -B "$BUILD" -G Ninja &&
-       cmake --build "$BUILD"; } >"$BUILD/build.log" 2>&1; then
-  tail -n 30 "$BUILD/build.log"
-  echo "0 passed, ${#TARGETS[@]} failed"
-  exit 1
-fi
+CC=clang CXX=clang++ build_logged "$ROOT/fuzz" "$BUILD" || exit 1
 make_seeds
 
 passed=0
@@ -71,6 +66,7 @@ for t in "${TARGETS[@]}"; do
   if timeout $((SECONDS_EACH + 120)) "$BUILD/fuzz_$t" -max_total_time="$SECONDS_EACH" \
       -timeout=10 -rss_limit_mb=2048 "${dict[@]}" \
       -artifact_prefix="$BUILD/artifacts/$t-" "$BUILD/corpus/$t" "$BUILD/seeds/$t" \
+      "$ROOT/fuzz/corpus/$t" \
       >"$BUILD/logs/$t.log" 2>&1; then
     echo "pass fuzz_$t ($(grep -o 'Done [0-9]* runs' "$BUILD/logs/$t.log" || echo '?'))"
     passed=$((passed + 1))

@@ -11,25 +11,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 OUT=out/packages
-JOBS=$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 MINGW=x86_64-w64-mingw32-g++-posix
+. "$ROOT/tests/ci_lib.sh"
 
 # Debian packages the two builds need; installed only when something is missing.
 if command -v dpkg-query >/dev/null; then
-  . "$ROOT/tests/ci_lib.sh"
   ensure_packages cmake ninja-build g++ dpkg-dev g++-mingw-w64-x86-64-posix groff-base || exit 1
 fi
-
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
 
 # pack <build dir> <cmake options...>: configure, build, run cpack, copy the package out.
 pack() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DHELPTOOLS_TESTS=OFF \
-    "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS" >/dev/null
+  build_logged "$ROOT" "$dir" -DCMAKE_BUILD_TYPE=Release -DHELPTOOLS_TESTS=OFF "$@" || exit 1
   rm -f "$dir"/*.deb "$dir"/*.zip "$dir"/*.tar.gz
   (cd "$dir" && cpack >cpack.log 2>&1) || {
     cat "$dir/cpack.log" >&2

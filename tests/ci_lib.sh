@@ -1,5 +1,7 @@
-# Shell helpers for the test scripts (sourced): installing what is missing, and running
-# ctest with a closing "N passed, N failed" line.
+# Shell helpers for the build and test scripts (sourced): installing what is missing,
+# the number of jobs, configuring and building into a log, and running ctest with a closing
+# "N passed, N failed" line.
+HELPTOOLS_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # ensure_packages PKG...: installs the Debian packages that are missing (as root), or says
 # which are needed and fails.
@@ -17,6 +19,55 @@ ensure_packages() {
   echo "== installing ${missing[*]}"
   apt-get update -qq &&
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# ensure_build_tools: what a build of the programs needs, cmake, a C++ compiler and ninja or
+# make; installs only what is missing (Debian, as root), never more.
+ensure_build_tools() {
+  local missing=()
+  command -v cmake >/dev/null || missing+=(cmake)
+  command -v c++ >/dev/null || missing+=(g++)
+  command -v ninja >/dev/null || command -v make >/dev/null || missing+=(make)
+  [ ${#missing[@]} -eq 0 ] || ensure_packages "${missing[@]}"
+}
+
+# job_count: parallel jobs for builds and test runs, one per processor.
+job_count() {
+  nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2
+}
+
+# build_logged SOURCE_DIR BUILD_DIR [cmake options...] [-- build options...]: configures and
+# builds into BUILD_DIR/build.log, with ninja when a new directory is made and ninja is
+# there (an existing directory keeps its generator). On failure prints the log's tail and
+# "0 passed, 1 failed", and fails.
+build_logged() {
+  local src=$1 build=$2 configure=() generator=()
+  shift 2
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    configure+=("$1")
+    shift
+  done
+  [ $# -gt 0 ] && shift
+  if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+    generator=(-G Ninja)
+  fi
+  mkdir -p "$build"
+  if ! { cmake -S "$src" -B "$build" "${generator[@]}" "${configure[@]}" &&
+         cmake --build "$build" -j "$(job_count)" "$@"; } >"$build/build.log" 2>&1; then
+    tail -n 40 "$build/build.log"
+    echo "0 passed, 1 failed"
+    return 1
+  fi
+}
+
+# build_programs BUILD_DIR [cmake options...]: builds navstamp and vellumfix only. A new
+# directory is configured without the tests, which need GoogleTest and Python as well; an
+# existing one keeps its settings.
+build_programs() {
+  local build=$1 tests=()
+  shift
+  [ -f "$build/CMakeCache.txt" ] || tests=(-DHELPTOOLS_TESTS=OFF)
+  build_logged "$HELPTOOLS_ROOT" "$build" "${tests[@]}" "$@" -- --target navstamp vellumfix
 }
 
 # run_ctest BUILD_DIR [ctest options...]: runs the tests, then prints "N passed, N failed"

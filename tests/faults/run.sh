@@ -11,13 +11,7 @@ BUILD=${1:-$ROOT/build-faults}
 ensure_packages cmake ninja-build g++ python3 googletest libgtest-dev util-linux mount || exit 1
 
 echo "== native programs in $BUILD"
-mkdir -p "$BUILD"
-if ! { cmake -S "$ROOT" -B "$BUILD" -G Ninja &&
-       cmake --build "$BUILD" --target navstamp vellumfix; } >"$BUILD/build.log" 2>&1; then
-  tail -n 40 "$BUILD/build.log"
-  echo "0 passed, 1 failed"
-  exit 1
-fi
+build_logged "$ROOT" "$BUILD" -- --target navstamp vellumfix || exit 1
 
 echo "== fault cases"
-run_ctest "$BUILD" -L '^faults$' -j "$(nproc 2>/dev/null || echo 2)" --timeout 120
+run_ctest "$BUILD" -L '^faults$' -j "$(job_count)" --timeout 120
