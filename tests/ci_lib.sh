@@ -26,7 +26,8 @@ ensure_packages() {
 ensure_build_tools() {
   local missing=()
   command -v cmake >/dev/null || missing+=(cmake)
-  command -v c++ >/dev/null || missing+=(g++)
+  command -v c++ >/dev/null || command -v g++ >/dev/null || command -v clang++ >/dev/null ||
+    missing+=(g++)
   command -v ninja >/dev/null || command -v make >/dev/null || missing+=(make)
   [ ${#missing[@]} -eq 0 ] || ensure_packages "${missing[@]}"
 }
