@@ -8,26 +8,12 @@
 
 #include "CmdLine.h"
 #include "FuzzUtil.h"
+#include "Navstamp.h"
 #include "Platform.h"
 #include "StrUtil.h"
 #include "Vellumfix.h"
 
 namespace {
-
-std::vector<optionrec> NavstampLikeOptions(bool* assumeYes) {
-  std::vector<optionrec> table(3);
-  table[0].OptName = "dir";
-  table[0].OptWords = {"-dir", "-path"};
-  table[0].OptTakesValue = true;
-  table[1].OptName = "lang";
-  table[1].OptWords = {"-lang"};
-  table[1].OptTakesValue = true;
-  table[1].OptValue = "ENU";
-  table[2].OptName = "y";
-  table[2].OptWords = {"-y", "/y"};
-  table[2].OptFlag = assumeYes;
-  return table;
-}
 
 void CheckParse(const tTokenList& tokens, std::vector<optionrec>& table,
                 const tParserSettings& settings) {
@@ -72,13 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tTokenList tokens;
   SplitParams(text, tokens);
 
-  bool assumeYes = false;
-  std::vector<optionrec> navstamp = NavstampLikeOptions(&assumeYes);
-  tParserSettings navstampSettings;
-  navstampSettings.SyntaxLines = {"syntax"};
-  CheckParse(tokens, navstamp, navstampSettings);
+  navswitches switches;
+  std::vector<optionrec> navstamp = NavstampOptions(switches);
+  CheckParse(tokens, navstamp, NavstampParserSettings());
 
-  std::vector<optionrec> vellumfix = VellumfixOptions();
+  bool strict = false;
+  std::vector<optionrec> vellumfix = VellumfixOptions(strict);
   CheckParse(tokens, vellumfix, VellumfixParserSettings());
 
   // Only the POSIX backend rebuilds the line from argv; Windows takes the system's line.

@@ -4,7 +4,7 @@
 add_library(fuzz_util STATIC ${CMAKE_CURRENT_LIST_DIR}/FuzzUtil.cpp)
 target_link_libraries(fuzz_util PUBLIC txtlib testutil PRIVATE project_warnings)
 
-helptools_fuzz_target(cmdline ${CMAKE_CURRENT_LIST_DIR}/CmdLineFuzzer.cpp vellumfix_lib)
+helptools_fuzz_target(cmdline ${CMAKE_CURRENT_LIST_DIR}/CmdLineFuzzer.cpp navstamp_lib vellumfix_lib)
 helptools_fuzz_target(load_save ${CMAKE_CURRENT_LIST_DIR}/LoadSaveFuzzer.cpp)
 helptools_fuzz_target(toc ${CMAKE_CURRENT_LIST_DIR}/TocFuzzer.cpp navstamp_lib)
 helptools_fuzz_target(bookshelf ${CMAKE_CURRENT_LIST_DIR}/BookshelfFuzzer.cpp vellumfix_lib)

@@ -24,3 +24,7 @@ const languagerec* FindLanguage(std::string_view code) {
   }
   return nullptr;
 }
+
+std::span<const languagerec> AllLanguages() {
+  return kLanguages;
+}

@@ -2,6 +2,7 @@
 // buttons, as UTF-16 texts.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 struct languagerec {
@@ -13,3 +14,6 @@ struct languagerec {
 // The row whose code equals `code` exactly (callers upper-case it first); nullptr when no
 // row matches.
 const languagerec* FindLanguage(std::string_view code);
+
+// Every row, in the order they are tried.
+std::span<const languagerec> AllLanguages();

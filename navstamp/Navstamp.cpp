@@ -10,9 +10,18 @@
 #include "StrUtil.h"
 #include "Utf8.h"
 
-namespace {
+std::vector<optionrec> NavstampOptions(navswitches& switches) {
+  return {
+      {"dir", {"-dir", "-path"}, true, "", false, nullptr},
+      {"lang", {"-lang"}, true, "ENU", false, nullptr},
+      {"y", {"-y", "/y"}, false, "", false, &switches.AssumeYes},
+      {"restamp", {"-restamp"}, false, "", false, &switches.Restamp},
+      {"check", {"-check"}, false, "", false, &switches.Check},
+      {"strict", {"-strict"}, false, "", false, &switches.Strict},
+  };
+}
 
-tParserSettings NavstampSettings() {
+tParserSettings NavstampParserSettings() {
   tParserSettings settings;
   settings.PauseAfterError = false;
   settings.SyntaxLines = {" Syntax:  navstamp -path <directory>",
@@ -23,19 +32,32 @@ tParserSettings NavstampSettings() {
   return settings;
 }
 
-// Asks until the answer is Y or N. False for N, and at the end of input, where nobody is
-// left to answer.
-bool Confirmed() {
+namespace {
+
+enum class tAnswer { Yes, No, None };
+
+// Asks until the answer is Y or N. None at the end of input, where nobody is left to
+// answer.
+tAnswer Confirmation() {
   std::string answer;
   do {
     WritePrompt("?");
     if (!ReadConsoleLine(answer)) {
       WriteMsg("");
-      return false;
+      return tAnswer::None;
     }
     answer = Trim(UpperAscii(answer));
   } while (answer != "Y" && answer != "N");
-  return answer == "Y";
+  return answer == "Y" ? tAnswer::Yes : tAnswer::No;
+}
+
+// The end of a -check or -strict run: the summary line and the exit status.
+int Verdict(const navswitches& switches, const stamptally& tally) {
+  const int problems = Console().Problems;
+  WriteMsg(SummaryLine(tally.Stamped, switches.Check ? "would change" : "stamped", tally.Skipped,
+                       problems));
+  if (switches.Check) return tally.Stamped > 0 || problems > 0 ? 2 : 0;
+  return tally.Stamped == 0 || problems > 0 ? 2 : 0;
 }
 
 }  // namespace
@@ -47,14 +69,12 @@ int NavstampMain(const std::string& commandLine) {
   WriteMsg("by Havrelin");
   WriteMsg("");
 
-  bool AssumeYes = false;
-  std::vector<optionrec> table = {
-      {"dir", {"-dir", "-path"}, true, "", false, nullptr},
-      {"lang", {"-lang"}, true, "ENU", false, nullptr},
-      {"y", {"-y", "/y"}, false, "", false, &AssumeYes},
-  };
-
-  const tParseResult parsed = ParseOptions(tokens, table, NavstampSettings());
+  navswitches switches;
+  std::vector<optionrec> table = NavstampOptions(switches);
+  const tParseResult parsed = ParseOptions(tokens, table, NavstampParserSettings());
+  // A build script's run never stops for a person.
+  const bool scripted = switches.Check || switches.Strict;
+  if (scripted) Console().WaitForEnter = false;
   bool ErrorFlag = parsed.ErrorFlag;
   std::string DirArg = table[0].OptValue;
   std::string Language = table[1].OptValue;
@@ -66,21 +86,32 @@ int NavstampMain(const std::string& commandLine) {
       texts.NextTopicText = Utf16ToUtf8(row->NextTopicText);
       texts.PrevTopicText = Utf16ToUtf8(row->PrevTopicText);
     } else {
-      WriteMsg("Error: Unrecognized language \"" + Language + "\".");
+      ReportProblem("Error: Unrecognized language \"" + Language + "\".");
       ErrorFlag = true;
     }
   }
-  if (ErrorFlag) return 0;
+  stamptally tally;
+  if (ErrorFlag) return scripted ? Verdict(switches, tally) : 0;
 
   DirArg = plat::WithTrailingSep(DirArg);
   const std::string HelpDir = plat::DirPart(plat::AbsolutePath(DirArg));
 
-  WritePrompt("Navstamp to the HTML files in \"" + HelpDir + "\"");
-  if (AssumeYes) {
-    WriteMsg(".");
-  } else if (!Confirmed()) {
-    return 0;
+  stampoptions options;
+  options.Restamp = switches.Restamp;
+  options.Check = switches.Check;
+  options.ReportFallback = switches.Strict;
+  if (switches.Check) {
+    WriteMsg("Checking the HTML files in \"" + HelpDir + "\".");
+    return Verdict(switches, StampDirectory(HelpDir, texts, options));
   }
-  StampDirectory(HelpDir, texts);
-  return 0;
+  WritePrompt("Navstamp to the HTML files in \"" + HelpDir + "\"");
+  tAnswer answer = tAnswer::Yes;
+  if (switches.AssumeYes) {
+    WriteMsg(".");
+  } else {
+    answer = Confirmation();
+  }
+  if (answer == tAnswer::None) CountProblem();  // a question left unanswered
+  if (answer == tAnswer::Yes) tally = StampDirectory(HelpDir, texts, options);
+  return scripted ? Verdict(switches, tally) : 0;
 }

@@ -66,11 +66,13 @@ void InsertNavigationTable(tTxtFile& page, const std::string& pageFile, const To
   page.InsertLine("</table>");
 }
 
-// Puts the cursor on the line after which the table goes.
-void MoveToInsertionPoint(tTxtFile& page, const std::string& anchor) {
+// Puts the cursor on the line after which the table goes. False when the page has no
+// "<body" line to go by (the table then goes before the last line).
+bool MoveToInsertionPoint(tTxtFile& page, const std::string& anchor) {
   page.GoTop();
+  bool found = true;
   if (anchor.empty()) {
-    page.FindNext("<body");
+    found = page.FindNext("<body");
     page.NextLine();
     if (Pos("class=\"breadcrumbs\"", page.GetLine()) != 0) {
       page.NextLine();
@@ -80,6 +82,42 @@ void MoveToInsertionPoint(tTxtFile& page, const std::string& anchor) {
   } else if (page.FindNext("<a name=\"" + anchor + "\"")) {
     page.PrevLine();
   }
+  return found;
+}
+
+// What Save would write for the page.
+std::string SavedText(const tTxtFile& page) {
+  std::string text;
+  for (const strrec* rec = page.Head->next; rec; rec = rec->next) {
+    text.append(rec->text.View());
+    text += "\r\n";
+  }
+  return text;
+}
+
+// The record of the page at `realPage` (added when the run reaches it the first time).
+reachedpage& Reach(stamprun& run, const std::string& realPage, const std::string& path,
+                   bool& first) {
+  auto [it, added] = run.Reached.try_emplace(realPage, run.Pages.size());
+  first = added;
+  if (added) run.Pages.push_back({path, {}, false});
+  return run.Pages[it->second];
+}
+
+// A check: the page as the run so far would leave it, compared with the file's bytes.
+void CheckPage(tTxtFile& page, reachedpage& record, const navtexts& texts, const stamprun& run) {
+  const bool asSaved = page.LoadedAsSaved;
+  const std::string before = asSaved ? SavedText(page) : std::string();
+  run.Tables.RemoveTables(page);
+  for (size_t i = 0; i < record.Stamps.size(); ++i) {
+    const reachedpage::stamp& s = record.Stamps[i];
+    const bool placed = MoveToInsertionPoint(page, s.Anchor);
+    if (!placed && run.Options.ReportFallback && i + 1 == record.Stamps.size()) {
+      ReportProblem(record.Path + " has no <body line.");
+    }
+    InsertNavigationTable(page, s.PageFile, s.Next, s.Prev, texts);
+  }
+  record.WouldChange = !asSaved || SavedText(page) != before;
 }
 
 }  // namespace
@@ -94,19 +132,19 @@ void WriteButtonImages(const std::string& helpDir) {
   WriteImageIfAbsent(helpDir + "574.png", "BROWSEPREV");
 }
 
-void StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
-               const TopicLink& prev, const navtexts& texts) {
+bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
+               const TopicLink& prev, const navtexts& texts, stamprun& run) {
   const int hash = Pos("#", href);
   const std::string pageFile = hash == 0 ? href : href.substr(0, hash - 1);
   const std::string anchor = hash == 0 ? std::string() : TailFrom(href, hash + 1);
   if (IsOutsideHelpDir(pageFile)) {
-    WriteMsg(href + " is outside the help directory.");
-    return;
+    ReportProblem(href + " is outside the help directory.");
+    return false;
   }
   const std::string path = helpDir + pageFile;
   if (!plat::FileExists(path)) {
-    WriteMsg(path + " does not exist.");
-    return;
+    ReportProblem(path + " does not exist.");
+    return false;
   }
   // A symbolic link in the help set may lead out of it: what counts is where the page is.
   // The help directory is the same for every page of a run: resolve it once.
@@ -118,25 +156,88 @@ void StampPage(const std::string& helpDir, const std::string& href, const TopicL
   const std::string realPage = plat::RealPath(path);
   if (!BeginsWith(realDir, realPage) || realPage.size() <= realDir.size() ||
       (!plat::IsDirSep(realDir.back()) && !plat::IsDirSep(realPage[realDir.size()]))) {
-    WriteMsg(href + " is outside the help directory.");
-    return;
+    ReportProblem(href + " is outside the help directory.");
+    return false;
   }
   tTxtFile page;
   if (!page.Load(path)) {
     // Saving now would replace the page with the table alone.
-    WriteMsg(path + " cannot be read.");
-    return;
+    ReportProblem(path + " cannot be read.");
+    return false;
   }
-  MoveToInsertionPoint(page, anchor);
+  if (run.Options.Check) {
+    bool first;
+    reachedpage& record = Reach(run, realPage, path, first);
+    record.Stamps.push_back({pageFile, anchor, next, prev});
+    CheckPage(page, record, texts, run);
+    return true;
+  }
+  if (run.Options.Restamp) {
+    bool first;
+    Reach(run, realPage, path, first);
+    if (first) run.Tables.RemoveTables(page);
+  }
+  if (!MoveToInsertionPoint(page, anchor) && run.Options.ReportFallback) {
+    ReportProblem(path + " has no <body line.");
+  }
   InsertNavigationTable(page, pageFile, next, prev, texts);
   page.Save();
+  return true;
 }
 
-void StampDirectory(std::string helpDir, const navtexts& texts) {
+bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
+               const TopicLink& prev, const navtexts& texts) {
+  stamprun run;
+  return StampPage(helpDir, href, next, prev, texts, run);
+}
+
+namespace {
+
+// A check writes no image: a missing one is what a run would add.
+void ReportMissingImages(const std::string& helpDir) {
+  for (const char* name : {"573.png", "574.png"}) {
+    if (!plat::FileExists(helpDir + name)) ReportProblem(helpDir + name + " does not exist.");
+  }
+}
+
+// A check's verdicts, known once every entry of a page has been seen: one line per page
+// that a run would change, in the order the pages were reached. Returns how many.
+int ReportChangedPages(const stamprun& run) {
+  int changed = 0;
+  for (const reachedpage& page : run.Pages) {
+    if (!page.WouldChange) continue;
+    WriteMsg(page.Path + " would change.");
+    ++changed;
+  }
+  return changed;
+}
+
+}  // namespace
+
+stamptally StampDirectory(std::string helpDir, const navtexts& texts, const stampoptions& options) {
   helpDir = plat::WithTrailingSep(helpDir);
-  WriteButtonImages(helpDir);
+  if (options.Check) {
+    ReportMissingImages(helpDir);
+  } else {
+    WriteButtonImages(helpDir);
+  }
+  stamptally tally;
   std::unique_ptr<tTxtFile> topics = ReadTopicLines(helpDir);
-  if (!topics) return;
+  if (!topics) return tally;
+
+  stamprun run;
+  run.Options = options;
+  // Shown by the runs of a build script, not by a plain run, which prints as it always has.
+  const bool plain = !options.Restamp && !options.Check && !options.ReportFallback;
+  auto progress =
+      std::make_unique<tProgress>(topics->Count, plain ? nullptr : tProgress::For(topics->Count));
+  auto stamp = [&](const TopicLink& cur, const TopicLink& next, const TopicLink& prev) {
+    if (StampPage(helpDir, cur.Href, next, prev, texts, run)) {
+      ++tally.Stamped;
+    } else {
+      ++tally.Skipped;
+    }
+  };
 
   // A page is stamped once the entry after it is known. Entries with an anchor are
   // neither stamped nor neighbours, except the first.
@@ -144,12 +245,17 @@ void StampDirectory(std::string helpDir, const navtexts& texts) {
   TopicLink prev;
   topics->NextLine();
   TopicLink cur = ParseTocLink(topics->GetLine());
+  progress->Step();
   while (topics->NextLine()) {
     TopicLink next = ParseTocLink(topics->GetLine());
+    progress->Step();
     if (Pos("#", next.Href) != 0) continue;
-    StampPage(helpDir, cur.Href, next, prev, texts);
+    stamp(cur, next, prev);
     prev = std::move(cur);
     cur = std::move(next);
   }
-  StampPage(helpDir, cur.Href, TopicLink(), prev, texts);
+  stamp(cur, TopicLink(), prev);
+  progress.reset();  // the line is cleared before anything more is printed
+  if (options.Check) tally.Stamped = ReportChangedPages(run);
+  return tally;
 }

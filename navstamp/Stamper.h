@@ -2,9 +2,12 @@
 // previous and next topic inserted into every topic page.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "TableScanner.h"
 #include "TocReader.h"
 
 // The alternative-text prefixes of the two buttons, in UTF-8.
@@ -13,17 +16,64 @@ struct navtexts {
   std::string PrevTopicText;
 };
 
+// What a run does besides stamping each page.
+struct stampoptions {
+  // The tables that navstamp wrote on a page earlier go before it gets its new one: the
+  // first time the run reaches the page, so that a page listed twice keeps two tables.
+  bool Restamp = false;
+  // Changes nothing, not even the images: finds the pages that a Restamp run would change,
+  // and reports what such a run would report, a missing image file as well.
+  bool Check = false;
+  // Reports a page that gets its table before its last line because it has no "<body".
+  bool ReportFallback = false;
+};
+
+// One page as the run has seen it so far.
+struct reachedpage {
+  std::string Path;
+  // The tables the page got, in order (kept in a check, which replays them).
+  struct stamp {
+    std::string PageFile;  // as the entry names it: the links are written from its folder
+    std::string Anchor;
+    TopicLink Next, Prev;
+  };
+  std::vector<stamp> Stamps;
+  bool WouldChange = false;  // a check's verdict after the latest stamp
+};
+
+// One run over the pages: what it does, and what it keeps from page to page.
+struct stamprun {
+  stampoptions Options;
+  tTableScanner Tables;
+  // The pages reached so far, by their real path, in the order first reached (kept only
+  // by a Restamp run or a check).
+  std::map<std::string, size_t> Reached;
+  std::vector<reachedpage> Pages;
+};
+
+// What a run did: pages stamped (in a check: pages that would change) and pages skipped
+// (missing, unreadable or outside the help directory).
+struct stamptally {
+  int Stamped = 0;
+  int Skipped = 0;
+};
+
 // The whole work of a confirmed run on `helpDir`.
-void StampDirectory(std::string helpDir, const navtexts& texts);
+stamptally StampDirectory(std::string helpDir, const navtexts& texts,
+                          const stampoptions& options = {});
 
 // Writes 573.png and 574.png into `helpDir` unless a file of that name is there already.
 // Throws tFatalError when an image cannot be written.
 void WriteButtonImages(const std::string& helpDir);
 
-// Inserts the navigation table into the page that `href` names, its links and image sources
-// written as seen from the page's folder. A missing page, one that cannot be read, or one
-// outside the help directory is reported and left alone.
-void StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
+// Inserts the navigation table into the page that `href` names, as part of `run`, its links
+// and image sources written as seen from the page's folder. A missing page, one that cannot
+// be read, or one outside the help directory is reported and left alone: then the result is
+// false.
+bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
+               const TopicLink& prev, const navtexts& texts, stamprun& run);
+// The same as a plain run of its own.
+bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
                const TopicLink& prev, const navtexts& texts);
 
 // True for a page path that is absolute or climbs out of the help directory through ".."

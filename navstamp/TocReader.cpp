@@ -45,19 +45,19 @@ void DropTrailingBlankLines(tTxtFile& doc) {
 
 std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir) {
   if (plat::ListDirectory(helpDir + kTocName).empty()) {
-    WriteMsg("Error: No toc.htm file found in " + helpDir);
+    ReportProblem("Error: No toc.htm file found in " + helpDir);
     return nullptr;
   }
   auto doc = std::make_unique<tTxtFile>();
   WriteMsg("Loading toc.htm");
   if (!doc->Load(helpDir + kTocName)) {
-    WriteMsg(helpDir + kTocName + " cannot be read.");
+    ReportProblem(helpDir + kTocName + " cannot be read.");
     return nullptr;
   }
   doc->FileName = "";  // read only, never saved
 
   if (!DropHeader(*doc)) {
-    WriteMsg("No topics found in toc.htm");
+    ReportProblem("No topics found in toc.htm");
     return nullptr;
   }
   // The search starts after the cursor, which stands on the line after the start marker.
@@ -75,7 +75,7 @@ std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir) {
   DropTrailingBlankLines(*doc);
 
   if (doc->Count == 0) {
-    WriteMsg("No topics found in toc.htm");
+    ReportProblem("No topics found in toc.htm");
     return nullptr;
   }
   return doc;
@@ -102,9 +102,7 @@ TopicLink ParseTocLink(std::string line) {
     return link;
   }
   if (Pos("<tr", line) == 0) {
-    WriteMsg("not <a href=>: \"" + line + "\"");
-    std::string ignored;
-    ReadConsoleLine(ignored);
+    ReportProblemAndWait("not <a href=>: \"" + line + "\"");
   }
   return {};
 }

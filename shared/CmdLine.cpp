@@ -72,11 +72,7 @@ class tParser {
       Report("Error: -" + pending_->OptName + " parameter used without a value.");
       result_.PendingAtEnd = true;
     } else if (optionrec* dir = Find(settings_.DirOptName); !dir || dir->OptValue.empty()) {
-      WriteMsg("");
-      for (const std::string& line : settings_.SyntaxLines) WriteMsg(line);
-      WriteMsg("");
-      for (const std::string& line : settings_.ExampleLines) WriteMsg(line);
-      WriteMsg("");
+      result_.ShowUsage = true;
       result_.ErrorFlag = true;
     }
     return result_;
@@ -111,13 +107,8 @@ class tParser {
     }
   }
 
-  // Writes the message, pauses for Enter when the program asks for it, and flags the error.
   void Report(const std::string& message) {
-    WriteMsg(message);
-    if (settings_.PauseAfterError) {
-      std::string ignored;
-      ReadConsoleLine(ignored);
-    }
+    result_.Problems.push_back(message);
     result_.ErrorFlag = true;
   }
 
@@ -142,7 +133,32 @@ class tParser {
 
 }  // namespace
 
+tParseResult TakeOptions(const tTokenList& tokens, std::vector<optionrec>& table,
+                         const tParserSettings& settings) {
+  return tParser(table, settings).Run(tokens);
+}
+
+void ReportParse(const tParseResult& parsed, const tParserSettings& settings) {
+  for (const std::string& problem : parsed.Problems) {
+    // The pause lets a console window show the message until Enter is pressed.
+    if (settings.PauseAfterError) {
+      ReportProblemAndWait(problem);
+    } else {
+      ReportProblem(problem);
+    }
+  }
+  if (!parsed.ShowUsage) return;
+  WriteMsg("");
+  for (const std::string& line : settings.SyntaxLines) WriteMsg(line);
+  WriteMsg("");
+  for (const std::string& line : settings.ExampleLines) WriteMsg(line);
+  WriteMsg("");
+  CountProblem();  // the command line lacks its directory
+}
+
 tParseResult ParseOptions(const tTokenList& tokens, std::vector<optionrec>& table,
                           const tParserSettings& settings) {
-  return tParser(table, settings).Run(tokens);
+  tParseResult parsed = TakeOptions(tokens, table, settings);
+  ReportParse(parsed, settings);
+  return parsed;
 }

@@ -34,10 +34,20 @@ struct tParseResult {
   bool ErrorFlag = false;
   // Set when the tokens ended while an option still waited for its value.
   bool PendingAtEnd = false;
+  // The problems found, in token order, then the end check's message.
+  std::vector<std::string> Problems;
+  // Set when no directory was given: the usage text is due.
+  bool ShowUsage = false;
 };
 
-// Checks every token against `table`, stores values and switches, reports each problem as
-// one console line (followed by a pause when the settings ask for one), and prints the
-// usage text when no directory was given.
+// Checks every token against `table` and stores values and switches. Prints nothing: what
+// it found is in the result, for ReportParse.
+tParseResult TakeOptions(const tTokenList& tokens, std::vector<optionrec>& table,
+                         const tParserSettings& settings);
+// Prints what TakeOptions found: each problem as one console line (followed by a pause when
+// the settings ask for one), then the usage text when no directory was given.
+void ReportParse(const tParseResult& parsed, const tParserSettings& settings);
+// TakeOptions, then ReportParse. A program whose switches decide whether problems pause
+// calls the two itself, with the switches known in between.
 tParseResult ParseOptions(const tTokenList& tokens, std::vector<optionrec>& table,
                           const tParserSettings& settings);

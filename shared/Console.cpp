@@ -61,6 +61,31 @@ void WritePrompt(std::string_view text) {
   if (!c.Write(text) || !c.Flush()) ConsoleFailed("write to standard output");
 }
 
+void ReportProblem(std::string_view text) {
+  WriteMsg(text);
+  CountProblem();
+}
+
+void ReportProblemAndWait(std::string_view text) {
+  ReportProblem(text);
+  if (!Console().WaitForEnter) return;
+  std::string ignored;
+  ReadConsoleLine(ignored);
+}
+
+void CountProblem() {
+  ++Console().Problems;
+}
+
+static std::string Counted(int n, std::string_view noun) {
+  return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
+}
+
+std::string SummaryLine(int pages, std::string_view what, int skipped, int problems) {
+  return Counted(pages, "page") + " " + std::string(what) + ", " + std::to_string(skipped) +
+         " skipped, " + Counted(problems, "problem") + ".";
+}
+
 bool ReadConsoleLine(std::string& line) {
   line.clear();
   switch (Console().ReadLine(line)) {
@@ -73,4 +98,37 @@ bool ReadConsoleLine(std::string& line) {
       break;
   }
   ConsoleFailed("read from standard input");
+}
+
+tProgress::tProgress(int total, std::FILE* out) : total_(total), out_(out) {
+  if (out_) Show();
+}
+
+tProgress::~tProgress() {
+  if (!out_) return;
+  // Blanks over the line, then back to its start, so that the terminal looks as before.
+  std::fprintf(out_, "\r%*s\r", 40, "");
+  std::fflush(out_);
+}
+
+void tProgress::Step() {
+  ++done_;
+  if (out_) Show();
+}
+
+void tProgress::Show() {
+  // Rewritten only when the percentage changes: a terminal is slow to write to.
+  const int percent = total_ > 0 ? static_cast<int>(100LL * done_ / total_) : 100;
+  if (percent == shownPercent_ && done_ != total_) return;
+  shownPercent_ = percent;
+  // The cursor goes back to the start of the line, so that a message printed meanwhile
+  // writes over the progress rather than after it.
+  std::fprintf(out_, "\r%d of %d pages\r", done_, total_);
+  std::fflush(out_);
+}
+
+std::FILE* tProgress::For(int total) {
+  // A few hundred pages take well under a second: no need to show how far it got.
+  const int kFewHundred = 300;
+  return total > kFewHundred && plat::StdErrIsTerminal() ? stderr : nullptr;
 }

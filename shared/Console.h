@@ -2,6 +2,7 @@
 // tConsole so that tests can capture what a run prints and feed what it reads.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,13 @@ class tConsole {
   virtual tReadResult ReadLine(std::string& line) = 0;
   // A modal box with an OK button where the platform has one.
   virtual void MessageBox(const std::string& text) = 0;
+
+  // Problems reported on this console so far (ReportProblem, CountProblem): a strict run
+  // ends with status 2 when there were any.
+  int Problems = 0;
+  // Whether ReportProblemAndWait waits for Enter. Runs that must never stop for a person
+  // (a build script's) turn it off.
+  bool WaitForEnter = true;
 };
 
 // The console in use: the process's own unless a test installed another.
@@ -29,6 +37,43 @@ void SetConsole(tConsole* console);
 void WriteMsg(std::string_view text);
 // Writes `text` without a line end and flushes it, so that it shows before input is read.
 void WritePrompt(std::string_view text);
+// Writes a problem as one line and counts it.
+void ReportProblem(std::string_view text);
+// ReportProblem, then waits for Enter (reads one line and discards it) so that a console
+// window stays open until the message is read; at the end of input it goes on at once. No
+// wait while the console's WaitForEnter is off.
+void ReportProblemAndWait(std::string_view text);
+// Counts a problem that has no line of its own (the usage text, an unanswered question).
+void CountProblem();
+
+// The closing line of a build script's run, for example "3 pages stamped, 1 skipped,
+// 1 problem.": `pages` with `what` was done to them, then the skipped pages and the problems.
+std::string SummaryLine(int pages, std::string_view what, int skipped, int problems);
+
 // Reads one line; at the end of input returns false with `line` empty. A failed read
 // throws tFatalError.
 bool ReadConsoleLine(std::string& line);
+
+// How far a long run has got, on one line of standard error that is rewritten in place and
+// cleared at the end. Standard output is not touched.
+class tProgress {
+ public:
+  // Shows "<done> of <total> pages" on `out`; shows nothing when `out` is null.
+  tProgress(int total, std::FILE* out);
+  ~tProgress();
+  tProgress(const tProgress&) = delete;
+  tProgress& operator=(const tProgress&) = delete;
+  // One more page done.
+  void Step();
+
+  // Standard error when it is a terminal and `total` pages are enough to wait for;
+  // otherwise null.
+  static std::FILE* For(int total);
+
+ private:
+  void Show();
+  int total_;
+  int done_ = 0;
+  int shownPercent_ = -1;
+  std::FILE* out_;
+};

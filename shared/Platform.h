@@ -22,6 +22,8 @@ std::string RawCommandLine(int argc, char** argv);
 // A modal box with the text and an OK button; without a window system (POSIX) the text
 // goes to standard error instead.
 void ShowMessageBox(const std::string& text);
+// True when standard error goes to a terminal (a console window on Windows).
+bool StdErrIsTerminal();
 
 // The console's line end: CR LF on Windows, LF elsewhere.
 extern const char kConsoleLineEnd[];

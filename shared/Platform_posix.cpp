@@ -66,6 +66,10 @@ void ShowMessageBox(const std::string& text) {
 
 const char kConsoleLineEnd[] = "\n";
 
+bool StdErrIsTerminal() {
+  return isatty(STDERR_FILENO) == 1;
+}
+
 // --- Paths --------------------------------------------------------------------------------
 
 const char kPathSep = '/';

@@ -36,6 +36,11 @@ void ShowMessageBox(const std::string& text) {
 
 const char kConsoleLineEnd[] = "\r\n";
 
+bool StdErrIsTerminal() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 // --- Paths --------------------------------------------------------------------------------
 
 const char kPathSep = '\\';

@@ -86,6 +86,9 @@ class tTxtFile {
 
   std::string FileName;
   bool Modified = false;
+  // After Load: the file held exactly the bytes that Save writes for the lines read (each
+  // line followed by CR LF, nothing more), so comparing texts compares the bytes.
+  bool LoadedAsSaved = false;
   strrec* Current = nullptr;
   strrec* Head = nullptr;
   strrec* Tail = nullptr;

@@ -15,6 +15,7 @@ constexpr long kReadBlock = 64000;
 bool tTxtFile::Load(const std::string& fileName) {
   Clear();
   FileName = fileName;
+  LoadedAsSaved = false;
   plat::tInputFile in;
   if (!in.Open(fileName)) return false;
 
@@ -24,6 +25,7 @@ bool tTxtFile::Load(const std::string& fileName) {
   char* line = nullptr;  // the line in hand: its bytes so far are the last read
   size_t have = 0;
   bool ok = true;
+  bool asSaved = true;
   for (;;) {
     char* block = ReadSpace(line, have, static_cast<size_t>(kReadBlock));
     if (have == 0) line = block;
@@ -34,7 +36,11 @@ bool tTxtFile::Load(const std::string& fileName) {
     char* const end = block + n;
     for (char* p = block; (p = static_cast<char*>(std::memchr(p, '\n', end - p)));) {
       size_t len = static_cast<size_t>(p - line);
-      if (len > 0 && line[len - 1] == '\r') --len;
+      if (len > 0 && line[len - 1] == '\r') {
+        --len;
+      } else {
+        asSaved = false;
+      }
       InsertStored(line, len);
       line = ++p;
     }
@@ -43,15 +49,20 @@ bool tTxtFile::Load(const std::string& fileName) {
   in.Close();
   // After a failed read the text in hand may be cut short: keep it out of the document.
   if (ok && have > 0) {
+    asSaved = false;
     if (line[have - 1] == '\r') --have;  // a CR that ends the file
     if (have > 0) InsertStored(line, have);
   }
 
   if (Count > 0) {
     GoLast();
-    if (Current->text == std::string_view("\x1A", 1)) DeleteLine();
+    if (Current->text == std::string_view("\x1A", 1)) {
+      DeleteLine();
+      asSaved = false;
+    }
   }
   Modified = false;
+  LoadedAsSaved = ok && asSaved;
   return ok;
 }
 

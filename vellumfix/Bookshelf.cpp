@@ -66,7 +66,7 @@ void RemoveSpacersBetweenTables(tTxtFile& page) {
   page.GoTop();
   page.NextLine();
   if (!page.FindNext("<body")) {
-    WriteMsg("didn't find body");
+    ReportProblem("didn't find body");
     return;
   }
   // Every branch ends on the line after the table's end T, so the next search starts with

@@ -8,18 +8,7 @@
 #include "StrUtil.h"
 #include "TxtFile.h"
 
-namespace {
-
-// Error lines wait for Enter so that a console window stays open to show them.
-void ReportWithPause(const std::string& text) {
-  WriteMsg(text);
-  std::string ignored;
-  ReadConsoleLine(ignored);
-}
-
-}  // namespace
-
-void PostProcessDirectory(const std::string& location) {
+rewritetally PostProcessDirectory(const std::string& location) {
   std::string dir = location;
   std::string pattern;
   if (EndsWith(".html", dir) || EndsWith(".htm", dir)) {
@@ -33,11 +22,12 @@ void PostProcessDirectory(const std::string& location) {
   // being walked could show it again.
   const std::vector<std::string> names = plat::ListDirectory(pattern);
   if (names.empty()) {
-    ReportWithPause("Error: No input file[s] found in " + dir);
-    return;
+    ReportProblemAndWait("Error: No input file[s] found in " + dir);
+    return {};
   }
 
   const std::string dirPart = plat::DirPart(dir);
+  rewritetally tally;
   tTxtFile page;
   for (const std::string& name : names) {
     if (name == "." || name == "..") continue;
@@ -45,11 +35,14 @@ void PostProcessDirectory(const std::string& location) {
     const std::string path = dirPart + name;
     if (!page.Load(path)) {
       page.Clear();
-      ReportWithPause("Error: Cannot read " + path);
+      ReportProblemAndWait("Error: Cannot read " + path);
+      ++tally.Skipped;
       continue;
     }
     RewriteBookshelfPage(page);
     page.Save();
     page.Clear();
+    ++tally.Rewritten;
   }
+  return tally;
 }

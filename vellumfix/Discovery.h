@@ -9,4 +9,8 @@
 // any ASCII case, is loaded, rewritten and saved. An empty listing, and a page that cannot
 // be read, are each reported in one line followed by a pause; a page that cannot be read is
 // left as it is. A failed save throws tFatalError.
-void PostProcessDirectory(const std::string& location);
+struct rewritetally {
+  int Rewritten = 0;
+  int Skipped = 0;  // pages that could not be read
+};
+rewritetally PostProcessDirectory(const std::string& location);

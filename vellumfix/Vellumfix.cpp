@@ -3,13 +3,14 @@
 #include "Console.h"
 #include "Discovery.h"
 
-std::vector<optionrec> VellumfixOptions() {
+std::vector<optionrec> VellumfixOptions(bool& strict) {
   return {
       {"dir", {"-dir", "-path"}, true, "", false, nullptr},
       // Stored as typed; nothing reads it.
       {"date", {"-date", "-year"}, true, "", false, nullptr},
       // There is no prompt to skip, so the switch has no flag.
       {"y", {"-y", "/y"}, false, "", false, nullptr},
+      {"strict", {"-strict"}, false, "", false, &strict},
   };
 }
 
@@ -29,8 +30,19 @@ int VellumfixMain(const std::string& commandLine) {
   WriteMsg("by Havrelin");
   WriteMsg("");
 
-  std::vector<optionrec> table = VellumfixOptions();
-  const tParseResult parsed = ParseOptions(tokens, table, VellumfixParserSettings());
-  if (!parsed.ErrorFlag) PostProcessDirectory(table[0].OptValue);
-  return 0;
+  bool strict = false;
+  std::vector<optionrec> table = VellumfixOptions(strict);
+  const tParserSettings settings = VellumfixParserSettings();
+  const tParseResult parsed = TakeOptions(tokens, table, settings);
+  // A build script's run never stops for a person, not even after a mistake that comes
+  // before -strict on the command line.
+  if (strict) Console().WaitForEnter = false;
+  ReportParse(parsed, settings);
+  rewritetally tally;
+  if (!parsed.ErrorFlag) tally = PostProcessDirectory(table[0].OptValue);
+  if (!strict) return 0;
+
+  const int problems = Console().Problems;
+  WriteMsg(SummaryLine(tally.Rewritten, "rewritten", tally.Skipped, problems));
+  return tally.Rewritten == 0 || problems > 0 ? 2 : 0;
 }

@@ -6,12 +6,13 @@
 
 #include "CmdLine.h"
 
-// The option table: "dir" (-dir, -path), "date" (-date, -year), and the switch -y (/y),
-// which is accepted and has no effect.
-std::vector<optionrec> VellumfixOptions();
+// The option table: "dir" (-dir, -path), "date" (-date, -year), the switch -y (/y), which
+// is accepted and has no effect, and the switch -strict, which sets `strict`.
+std::vector<optionrec> VellumfixOptions(bool& strict);
 // Pause after every error message; the usage text.
 tParserSettings VellumfixParserSettings();
 
 // Runs the program on the raw command line (the program's path first) and returns the exit
-// status, 0 after every orderly end.
+// status, 0 after every orderly end. With -strict: no pauses, and 2 after a reported problem
+// or a run that rewrote no page.
 int VellumfixMain(const std::string& commandLine);
