@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "StrUtil.h"
 #include "TestUtil.h"
 
 namespace {
@@ -66,6 +67,190 @@ TEST(NavstampMain, AnEmptyCommandLineShowsTheUsage) {
                              "JPN | PTB]\n\n Examples: navstamp -path c:\\test\n"
                              "           navstamp -path x:\\directory -lang fra\n\n");
   EXPECT_EQ(console.Reads, 0);
+}
+
+// A help set of two pages (b.htm without "<body" when asked) and a table of contents with
+// the given entry lines; no toc.htm when there are none.
+void MakeHelpSet(const std::string& dir, const std::vector<std::string>& entries, bool bodyless) {
+  WriteFileBytes(dir + "a.htm", "<html>\n<body>\n<p>A</p>\n</html>\n");
+  WriteFileBytes(dir + "b.htm",
+                 bodyless ? "<html>\n<p>B</p>\n</html>\n" : "<html>\n<body>\n<p>B</p>\n</html>\n");
+  if (entries.empty()) return;
+  std::string toc = "<html><body>\n<ul id=\"expand\">\n";
+  for (const std::string& entry : entries) toc += entry + "\n";
+  toc += "</ul>\n<script type=\"text/javascript\"></script>\n";
+  WriteFileBytes(dir + "toc.htm", toc);
+}
+
+TEST(NavstampMain, StrictAndCheckRunsEndWithASummaryAndTheirStatus) {
+  const std::string a = "<li><a href=\"a.htm\">A</a></li>", b = "<li><a href=\"b.htm\">B</a></li>";
+  struct Case {
+    const char* name;
+    std::string args;  // "@" stands for the help directory
+    std::vector<std::string> toc;
+    bool bodyless;
+    std::vector<std::string> input;
+    int status;
+    std::string message;  // a line the run prints ("" for none), "@" for the directory
+    std::string summary;
+    int reads;
+  };
+  const Case cases[] = {
+      {"a clean run",
+       "-strict -y -path @",
+       {a, b},
+       false,
+       {},
+       0,
+       "",
+       "2 pages stamped, 0 skipped, 0 problems.",
+       0},
+      {"a clean run after the question",
+       "-STRICT -path @",
+       {a, b},
+       false,
+       {"y"},
+       0,
+       "",
+       "2 pages stamped, 0 skipped, 0 problems.",
+       1},
+      {"a mistake on the command line",
+       "-strict -y -path @ -foo",
+       {a, b},
+       false,
+       {},
+       2,
+       "Syntax error: -foo parameter is unrecognized.",
+       "0 pages stamped, 0 skipped, 1 problem.",
+       0},
+      {"no directory",
+       "-strict",
+       {a, b},
+       false,
+       {},
+       2,
+       "",
+       "0 pages stamped, 0 skipped, 1 problem.",
+       0},
+      {"an unknown language",
+       "-strict -y -lang xx -path @",
+       {a, b},
+       false,
+       {},
+       2,
+       "Error: Unrecognized language \"XX\".",
+       "0 pages stamped, 0 skipped, 1 problem.",
+       0},
+      {"the question unanswered",
+       "-strict -path @",
+       {a, b},
+       false,
+       {},
+       2,
+       "",
+       "0 pages stamped, 0 skipped, 1 problem.",
+       1},
+      {"the answer no: no work",
+       "-strict -path @",
+       {a, b},
+       false,
+       {"n"},
+       2,
+       "",
+       "0 pages stamped, 0 skipped, 0 problems.",
+       1},
+      {"no toc.htm",
+       "-strict -y -path @",
+       {},
+       false,
+       {},
+       2,
+       "Error: No toc.htm file found in @",
+       "0 pages stamped, 0 skipped, 1 problem.",
+       0},
+      {"no topics",
+       "-strict -y -path @",
+       {"</ul>"},
+       false,
+       {},
+       2,
+       "No topics found in toc.htm",
+       "0 pages stamped, 0 skipped, 1 problem.",
+       0},
+      {"a contents line it cannot read, without a pause",
+       "-strict -y -path @",
+       {a, "<p>note</p>", b},
+       false,
+       {},
+       2,
+       "not <a href=>: \"<p>note</p>\"",
+       "2 pages stamped, 1 skipped, 2 problems.",
+       0},
+      {"a missing page",
+       "-strict -y -path @",
+       {a, "<li><a href=\"lost.htm\">L</a></li>"},
+       false,
+       {},
+       2,
+       "@lost.htm does not exist.",
+       "1 page stamped, 1 skipped, 1 problem.",
+       0},
+      {"a page outside",
+       "-strict -y -path @",
+       {a, "<li><a href=\"../x.htm\">X</a></li>"},
+       false,
+       {},
+       2,
+       "../x.htm is outside the help directory.",
+       "1 page stamped, 1 skipped, 1 problem.",
+       0},
+      {"a page without <body",
+       "-strict -y -path @",
+       {a, b},
+       true,
+       {},
+       2,
+       "@b.htm has no <body line.",
+       "2 pages stamped, 0 skipped, 1 problem.",
+       0},
+      {"a check never asks and never pauses",
+       "-check -path @",
+       {a, "<p>note</p>", b},
+       true,
+       {},
+       2,
+       "@573.png does not exist.",
+       "2 pages would change, 1 skipped, 4 problems.",
+       0},
+      {"a check reports a page without <body only when strict",
+       "-check -strict -path @",
+       {a, b},
+       true,
+       {},
+       2,
+       "@b.htm has no <body line.",
+       "2 pages would change, 0 skipped, 3 problems.",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tScopedTempDir dir;
+    tFakeConsole console;
+    console.Input.assign(c.input.begin(), c.input.end());
+    MakeHelpSet(dir.Path(), c.toc, c.bodyless);
+    const std::string shown = plat::AbsolutePath(dir.Path());
+    auto withDir = [&](std::string text, const std::string& path) {
+      for (int at; (at = Pos("@", text)) != 0;) text.replace(at - 1, 1, path);
+      return text;
+    };
+    EXPECT_EQ(NavstampMain("navstamp " + withDir(c.args, "\"" + dir.Path() + "\"")), c.status);
+    if (!c.message.empty()) {
+      EXPECT_NE(console.Out.find(withDir(c.message, shown) + "\n"), std::string::npos)
+          << console.Out;
+    }
+    EXPECT_TRUE(console.Out.ends_with(c.summary + "\n")) << console.Out;
+    EXPECT_EQ(console.Reads, c.reads);
+  }
 }
 
 }  // namespace

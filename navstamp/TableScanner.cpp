@@ -101,13 +101,13 @@ int tTableScanner::RemoveTables(tTxtFile& page) const {
       more = page.NextLine();
       continue;
     }
-    strrec* last = page.Current;
-    for (size_t k = 1; k < length; ++k) last = last->next;
-    // After the deletion the cursor stands on the line that followed the table; when the
-    // table ended the page, on the line before it, which was looked at already.
-    more = last->next != nullptr;
     page.DeleteLines(static_cast<int32_t>(length));
     ++removed;
+    // A table may stand inside an earlier one: a page without "<body" gets each new table
+    // before its last line, which is the earlier table's end. Once the inner table is
+    // gone the outer one is whole, so look again from where it would begin.
+    for (size_t k = 1; k < kMaxLines && page.LineNo > 1; ++k) page.PrevLine();
+    more = page.LineNo > 0 || page.NextLine();
   }
   return removed;
 }

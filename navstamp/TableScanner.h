@@ -25,7 +25,7 @@ class tTableScanner {
   // they do not begin with one. Lines after the table do not matter.
   size_t TableLength(std::span<const std::string_view> lines) const;
   // Removes every navigation table from `page`, top down, and returns how many there were.
-  // Lines that come together when a table goes are not looked at again.
+  // A table that is whole once another one inside it has gone is removed as well.
   int RemoveTables(tTxtFile& page) const;
 
  private:

@@ -1,5 +1,6 @@
 #include "Vellumfix.h"
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,45 @@ TEST(VellumfixMain, EmptyCommandLine) {
   EXPECT_EQ(VellumfixMain(""), 0);
   EXPECT_EQ(console.Out, kBanner + kUsage);
   EXPECT_EQ(console.Reads, 0);
+}
+
+TEST(VellumfixMain, StrictRunsNeverPauseAndEndWithStatus2AfterAProblemOrNoWork) {
+  struct tCase {
+    const char* name;
+    std::string args;  // "@" stands for the directory
+    std::string page;  // bookshelf.html; "" for none, "/" for a directory of that name
+    int status;
+    std::string summary;
+  } cases[] = {
+      {"a clean run", "-path @ -strict", "<html>\n<body>\n<table cellpadding=\"2\">\n", 0,
+       "1 page rewritten, 0 skipped, 0 problems."},
+      {"no bookshelf page: no work", "-Strict -path @", "", 2,
+       "0 pages rewritten, 0 skipped, 0 problems."},
+      {"a page that cannot be read", "-path @ -strict", "/", 2,
+       "0 pages rewritten, 1 skipped, 1 problem."},
+      {"a page without <body", "-path @ -strict", "<table>\n", 2,
+       "1 page rewritten, 0 skipped, 1 problem."},
+      {"mistakes before and after the switch", "-path @ -foo -strict x", "<body>\n", 2,
+       "0 pages rewritten, 0 skipped, 2 problems."},
+      {"no such directory", "-strict -path @missing", "", 2,
+       "0 pages rewritten, 0 skipped, 1 problem."},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tScopedTempDir temp;
+    if (c.page == "/") {
+      std::filesystem::create_directory(temp.Path() + "bookshelf.html");
+    } else if (!c.page.empty()) {
+      WriteFileBytes(temp.Path() + "bookshelf.html", c.page);
+    }
+    tFakeConsole console;
+    console.Input = {"", "", ""};
+    std::string args = c.args;
+    args.replace(args.find('@'), 1, "\"" + temp.Path() + "\"");
+    EXPECT_EQ(VellumfixMain("vellumfix " + args), c.status);
+    EXPECT_TRUE(console.Out.ends_with("\n" + c.summary + "\n")) << console.Out;
+    EXPECT_EQ(console.Reads, 0);
+  }
 }
 
 }  // namespace
