@@ -85,6 +85,15 @@ def main():
         lines.append(row(["(for reference) `rm -rf` of the set", secs(rm_s), "`cp -r` of the set",
                           secs(cp_s), "%.2f" % (rm_s["median"] / cp_s["median"]), "", ""]))
     timing("navstamp, %d pages" % a.large, ns_l, "navstamp, %d pages" % a.small, ns_s, 4.4)
+    rs_path = os.path.join(a.out, "restamp.json")
+    if os.path.exists(rs_path):
+        rs = medians(rs_path)
+        plain = rs["navstamp %d" % a.small]
+        base = "plain run, %d fresh pages" % a.small
+        timing("navstamp -restamp, %d stamped pages" % a.small, rs["navstamp -restamp %d" % a.small],
+               base, plain, 1.1)
+        timing("navstamp -check, %d current pages" % a.small, rs["navstamp -check %d" % a.small],
+               base, plain, 0.5)
     timing("vellumfix, %d MiB page" % a.page1, vf_1, "`cp` of the page", cp_1, 8.0)
     timing("vellumfix, %d MiB page" % a.page2, vf_2, "vellumfix, %d MiB page" % a.page1, vf_1,
            4.4)

@@ -71,6 +71,9 @@ fresh() {  # fresh <name>: $W/<name> := $P/<name>
 }
 navstamp_cmd() { echo "$NAVSTAMP -path $W/$1 -y </dev/null >/dev/null"; }
 vellumfix_cmd() { echo "$VELLUMFIX -path $W/$1 </dev/null >/dev/null"; }
+# A stamped copy of the small set for -restamp and -check, made anew by this build.
+rm -rf "$P/st$SMALL" && cp -r "$P/hs$SMALL" "$P/st$SMALL"
+$NAVSTAMP -path "$P/st$SMALL" -y </dev/null >/dev/null
 
 # Peak memory of one run, and a check that the run did all its work.
 peak_kib() {  # peak_kib <name> <command>
@@ -94,6 +97,14 @@ hyperfine --style basic --warmup 1 --runs $RUNS --export-json "$OUT/navstamp.jso
   -n "navstamp $SMALL" --prepare "$(fresh "hs$SMALL")" "$(navstamp_cmd "hs$SMALL")" \
   -n "navstamp $LARGE" --prepare "$(fresh "hs$LARGE")" "$(navstamp_cmd "hs$LARGE")" \
   -n "rm -rf $SMALL" --prepare "$(fresh "hs$SMALL")" "rm -rf $W/hs$SMALL"
+
+echo "== navstamp -restamp on a stamped set and -check on a current one, beside a plain run"
+hyperfine --style basic --warmup 1 --runs $RUNS --export-json "$OUT/restamp.json" \
+  -n "navstamp $SMALL" --prepare "$(fresh "hs$SMALL")" "$(navstamp_cmd "hs$SMALL")" \
+  -n "navstamp -restamp $SMALL" --prepare "$(fresh "st$SMALL")" \
+  "$NAVSTAMP -path $W/st$SMALL -y -restamp </dev/null >/dev/null" \
+  -n "navstamp -check $SMALL" --prepare "$(fresh "st$SMALL")" \
+  "$NAVSTAMP -path $W/st$SMALL -check </dev/null >/dev/null"
 
 echo "== vellumfix beside cp"
 mkdir -p "$W/cp$PAGE1"

@@ -104,9 +104,36 @@ reachedpage& Reach(stamprun& run, const std::string& realPage, const std::string
   return run.Pages[it->second];
 }
 
+// True when the lines up to the cursor end with `lines`.
+bool EndsAtCursorWith(const tTxtFile& page, const std::vector<std::string>& lines) {
+  const strrec* rec = page.Current;
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line, rec = rec->prev) {
+    if (!rec || !rec->prev || rec->text.View() != *line) return false;
+  }
+  return true;
+}
+
 // A check: the page as the run so far would leave it, compared with the file's bytes.
 void CheckPage(tTxtFile& page, reachedpage& record, const navtexts& texts, const stamprun& run) {
   const bool asSaved = page.LoadedAsSaved;
+  if (record.Stamps.size() == 1) {
+    // The page is as a run leaves it when its one table is the new one, in the new one's
+    // place: no other arrangement of a page without tables and one table gives the same
+    // lines. So the table taken out is all there is to compare.
+    tTableScanner::removed old;
+    const int tables = run.Tables.RemoveTables(page, &old);
+    const reachedpage::stamp& s = record.Stamps.back();
+    if (!MoveToInsertionPoint(page, s.Anchor) && run.Options.ReportFallback) {
+      ReportProblem(record.Path + " has no <body line.");
+    }
+    const int32_t at = page.LineNo + 1;
+    InsertNavigationTable(page, s.PageFile, s.Next, s.Prev, texts);
+    record.WouldChange = !asSaved || tables != 1 || at != old.LineNo ||
+                         page.LineNo - at + 1 != static_cast<int32_t>(old.Lines.size()) ||
+                         !EndsAtCursorWith(page, old.Lines);
+    return;
+  }
+  // A page listed more than once: all its tables again, and the whole text compared.
   const std::string before = asSaved ? SavedText(page) : std::string();
   run.Tables.RemoveTables(page);
   for (size_t i = 0; i < record.Stamps.size(); ++i) {
@@ -153,7 +180,7 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
     resolvedFor = helpDir;
     realDir = plat::RealPath(helpDir);
   }
-  const std::string realPage = plat::RealPath(path);
+  const std::string realPage = plat::RealPathBelow(realDir, pageFile);
   if (!BeginsWith(realDir, realPage) || realPage.size() <= realDir.size() ||
       (!plat::IsDirSep(realDir.back()) && !plat::IsDirSep(realPage[realDir.size()]))) {
     ReportProblem(href + " is outside the help directory.");

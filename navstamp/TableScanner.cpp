@@ -1,5 +1,7 @@
 #include "TableScanner.h"
 
+#include <algorithm>
+
 #include "Languages.h"
 #include "Utf8.h"
 
@@ -83,31 +85,42 @@ size_t tTableScanner::TableLength(std::span<const std::string_view> lines) const
   return i + 2;
 }
 
-int tTableScanner::RemoveTables(tTxtFile& page) const {
+int tTableScanner::RemoveTables(tTxtFile& page, removed* first) const {
   int removed = 0;
-  page.GoTop();
-  bool more = page.NextLine();
-  while (more) {
+  // The records are walked directly, which is what makes a check cheap; the cursor is used
+  // only to delete a table.
+  int32_t lineNo = 1;
+  for (strrec* rec = page.Head ? page.Head->next : nullptr; rec;) {
     size_t length = 0;
-    if (page.LineRef() == kTableStart) {
-      std::string_view lines[kMaxLines];
+    std::string_view lines[kMaxLines];
+    if (rec->text.View() == kTableStart) {
       size_t n = 0;
-      for (strrec* rec = page.Current; rec && n < kMaxLines; rec = rec->next) {
-        lines[n++] = rec->text.View();
-      }
+      for (strrec* r = rec; r && n < kMaxLines; r = r->next) lines[n++] = r->text.View();
       length = TableLength({lines, n});
     }
     if (length == 0) {
-      more = page.NextLine();
+      rec = rec->next;
+      ++lineNo;
       continue;
     }
+    if (first && removed == 0) {
+      first->LineNo = lineNo;
+      first->Lines.assign(lines, lines + length);
+    }
+    page.GoTop();
+    page.SkipForward(lineNo);
     page.DeleteLines(static_cast<int32_t>(length));
     ++removed;
     // A table may stand inside an earlier one: a page without "<body" gets each new table
     // before its last line, which is the earlier table's end. Once the inner table is
     // gone the outer one is whole, so look again from where it would begin.
-    for (size_t k = 1; k < kMaxLines && page.LineNo > 1; ++k) page.PrevLine();
-    more = page.LineNo > 0 || page.NextLine();
+    lineNo = std::max<int32_t>(1, lineNo - static_cast<int32_t>(kMaxLines - 1));
+    rec = nullptr;
+    if (lineNo <= page.Count) {
+      page.GoTop();
+      page.SkipForward(lineNo);
+      rec = page.Current;
+    }
   }
   return removed;
 }

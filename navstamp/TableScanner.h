@@ -24,9 +24,14 @@ class tTableScanner {
   // The number of lines (4 to 9) of the navigation table that `lines` begin with; 0 when
   // they do not begin with one. Lines after the table do not matter.
   size_t TableLength(std::span<const std::string_view> lines) const;
+  // The first table that RemoveTables took out: the number of its first line, its lines.
+  struct removed {
+    int32_t LineNo = 0;
+    std::vector<std::string> Lines;
+  };
   // Removes every navigation table from `page`, top down, and returns how many there were.
   // A table that is whole once another one inside it has gone is removed as well.
-  int RemoveTables(tTxtFile& page) const;
+  int RemoveTables(tTxtFile& page, removed* first = nullptr) const;
 
  private:
   // The languages, one bit each, in which `line` is a cell line that shows `image` with

@@ -227,6 +227,23 @@ TEST(TableScanner, RestampingAStampedPageChangesNothing) {
     again.Options.Restamp = true;
     StampPage(dir.Path(), href, next, prev, texts, again);
     EXPECT_EQ(ReadFileBytes(path), stamped);
+
+    // Whatever state the page is in, a check says "would change" exactly when a -restamp
+    // run changes its bytes.
+    WriteFileBytes(path, bytes);
+    for (int runs = i % 4; runs > 0; --runs) {
+      StampPage(dir.Path(), href, pick(Lines{"p.htm", "p.htm#s1"}) == "p.htm" ? next : prev, prev,
+                pick(languages));
+    }
+    const std::string state = ReadFileBytes(path);
+    stamprun verdict;
+    verdict.Options.Check = true;
+    StampPage(dir.Path(), href, next, prev, texts, verdict);
+    EXPECT_EQ(ReadFileBytes(path), state);
+    stamprun last;
+    last.Options.Restamp = true;
+    StampPage(dir.Path(), href, next, prev, texts, last);
+    EXPECT_EQ(verdict.Pages[0].WouldChange, ReadFileBytes(path) != state);
   }
 }
 

@@ -43,6 +43,9 @@ std::string AbsolutePath(const std::string& path);
 // The absolute path with every symbolic link resolved (POSIX); where it cannot be resolved,
 // or on Windows, the absolute path.
 std::string RealPath(const std::string& path);
+// RealPath(dir + relative) for a `dir` that RealPath gave, found with one look at each
+// segment of `relative` below it instead of at every segment of the whole path.
+std::string RealPathBelow(const std::string& realDir, const std::string& relative);
 
 // True for an existing entry that is not a directory.
 bool FileExists(const std::string& path);

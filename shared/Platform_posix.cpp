@@ -128,6 +128,27 @@ std::string RealPath(const std::string& path) {
   return out;
 }
 
+std::string RealPathBelow(const std::string& realDir, const std::string& relative) {
+  std::string path = realDir;
+  if (path.empty() || path.back() != '/') path += '/';
+  const std::string whole = path + relative;
+  // Plain segments that are no symbolic links add nothing to resolve.
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    const std::string_view segment(relative.data() + start, end - start);
+    if (segment.empty() || segment == "." || segment == "..") return RealPath(whole);
+    path.append(segment);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return RealPath(whole);
+    path += '/';
+    start = end + 1;
+  }
+  path.pop_back();
+  return path;
+}
+
 bool FileExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

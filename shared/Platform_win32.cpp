@@ -72,6 +72,12 @@ std::string RealPath(const std::string& path) {
   return AbsolutePath(path);
 }
 
+std::string RealPathBelow(const std::string& realDir, const std::string& relative) {
+  std::string path = realDir;
+  if (path.empty() || !IsDirSep(path.back())) path += '\\';
+  return RealPath(path + relative);
+}
+
 bool FileExists(const std::string& path) {
   DWORD attrs = GetFileAttributesA(path.c_str());
   return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
