@@ -91,13 +91,15 @@ int tTableScanner::RemoveTables(tTxtFile& page, removed* first) const {
   // only to delete a table.
   int32_t lineNo = 1;
   for (strrec* rec = page.Head ? page.Head->next : nullptr; rec;) {
-    size_t length = 0;
-    std::string_view lines[kMaxLines];
-    if (rec->text.View() == kTableStart) {
-      size_t n = 0;
-      for (strrec* r = rec; r && n < kMaxLines; r = r->next) lines[n++] = r->text.View();
-      length = TableLength({lines, n});
+    if (rec->text.View() != kTableStart) {
+      rec = rec->next;
+      ++lineNo;
+      continue;
     }
+    std::string_view lines[kMaxLines];
+    size_t n = 0;
+    for (strrec* r = rec; r && n < kMaxLines; r = r->next) lines[n++] = r->text.View();
+    const size_t length = TableLength({lines, n});
     if (length == 0) {
       rec = rec->next;
       ++lineNo;
