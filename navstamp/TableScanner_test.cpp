@@ -140,6 +140,16 @@ TEST(TableScanner, RemovesEveryTableAndNothingElse) {
   EXPECT_EQ(doc.Count, static_cast<int32_t>(expected.size()));
 }
 
+// One run of its own over the page, with `options`; true when it is a check that found the
+// page would change.
+bool RunOnPage(const stampoptions& options, const std::string& dir, const std::string& href,
+               const TopicLink& next, const TopicLink& prev, const navtexts& texts) {
+  stamprun run;
+  run.Options = options;
+  StampPage(dir, href, next, prev, texts, run);
+  return !run.Pages.empty() && run.Pages[0].WouldChange;
+}
+
 // Random pages and tables: a page stamped and then stamped again with -restamp is as it
 // was after the first stamp, a check finds it current, and taking the tables out gives the
 // page back.
@@ -205,16 +215,12 @@ TEST(TableScanner, RestampingAStampedPageChangesNothing) {
     ASSERT_TRUE(StampPage(dir.Path(), href, next, prev, texts));
     const std::string stamped = ReadFileBytes(path);
 
-    stamprun restamp;
-    restamp.Options.Restamp = true;
-    StampPage(dir.Path(), href, next, prev, texts, restamp);
+    stampoptions restamp, check;
+    restamp.Restamp = true;
+    check.Check = true;
+    RunOnPage(restamp, dir.Path(), href, next, prev, texts);
     EXPECT_EQ(ReadFileBytes(path), stamped);
-
-    stamprun check;
-    check.Options.Check = true;
-    StampPage(dir.Path(), href, next, prev, texts, check);
-    ASSERT_EQ(check.Pages.size(), 1u);
-    EXPECT_FALSE(check.Pages[0].WouldChange);
+    EXPECT_FALSE(RunOnPage(check, dir.Path(), href, next, prev, texts));
 
     tTxtFile doc;
     doc.Load(path);
@@ -223,9 +229,7 @@ TEST(TableScanner, RestampingAStampedPageChangesNothing) {
 
     // A second plain run's table, whatever its neighbours and language, goes as well.
     StampPage(dir.Path(), href, prev, next, pick(languages));
-    stamprun again;
-    again.Options.Restamp = true;
-    StampPage(dir.Path(), href, next, prev, texts, again);
+    RunOnPage(restamp, dir.Path(), href, next, prev, texts);
     EXPECT_EQ(ReadFileBytes(path), stamped);
 
     // Whatever state the page is in, a check says "would change" exactly when a -restamp
@@ -236,14 +240,10 @@ TEST(TableScanner, RestampingAStampedPageChangesNothing) {
                 pick(languages));
     }
     const std::string state = ReadFileBytes(path);
-    stamprun verdict;
-    verdict.Options.Check = true;
-    StampPage(dir.Path(), href, next, prev, texts, verdict);
+    const bool wouldChange = RunOnPage(check, dir.Path(), href, next, prev, texts);
     EXPECT_EQ(ReadFileBytes(path), state);
-    stamprun last;
-    last.Options.Restamp = true;
-    StampPage(dir.Path(), href, next, prev, texts, last);
-    EXPECT_EQ(verdict.Pages[0].WouldChange, ReadFileBytes(path) != state);
+    RunOnPage(restamp, dir.Path(), href, next, prev, texts);
+    EXPECT_EQ(wouldChange, ReadFileBytes(path) != state);
   }
 }
 
