@@ -95,6 +95,13 @@ class tReplacementFile {
   bool committed_ = false;
 };
 
+// Memory for the big blocks of a large document, straight from the system (on POSIX backed
+// by huge pages where the system offers them, so that a page of hundreds of megabytes costs
+// few page faults). The block is zero-filled; nullptr when there is no memory. Free it with
+// FreeLargeBlock and the same size.
+void* AllocateLargeBlock(size_t size);
+void FreeLargeBlock(void* block, size_t size);
+
 // An embedded resource of the program: on Windows from the executable's resources, on
 // POSIX from byte arrays compiled in (see tResourceRegistration).
 bool FindResource(const std::string& type, const std::string& name, std::string_view& bytes);

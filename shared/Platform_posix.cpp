@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -301,6 +302,22 @@ void tReplacementFile::Commit() {
   if (::rename(temp_.c_str(), target_.c_str()) != 0)
     Fail("Cannot replace file", AbsolutePath(target_), errno);
   committed_ = true;
+}
+
+// --- Large blocks --------------------------------------------------------------------------
+
+void* AllocateLargeBlock(size_t size) {
+  void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+  // Only a hint: where huge pages are off or used up, the block keeps small pages.
+  madvise(block, size, MADV_HUGEPAGE);
+#endif
+  return block;
+}
+
+void FreeLargeBlock(void* block, size_t size) {
+  if (block) munmap(block, size);
 }
 
 // --- Embedded resources -------------------------------------------------------------------

@@ -120,3 +120,16 @@ TEST(Platform, RealPathBelowAgreesWithRealPath) {
         << relative;
   }
 }
+
+TEST(Platform, LargeBlockIsZeroedAndWritable) {
+  const size_t size = size_t{4} << 20;
+  char* block = static_cast<char*>(plat::AllocateLargeBlock(size));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block[0], 0);
+  EXPECT_EQ(block[size - 1], 0);
+  block[0] = 'a';
+  block[size - 1] = 'z';
+  EXPECT_EQ(block[0] + block[size - 1], 'a' + 'z');
+  plat::FreeLargeBlock(block, size);
+  plat::FreeLargeBlock(nullptr, size);  // like delete of nullptr: nothing
+}

@@ -209,6 +209,16 @@ void tReplacementFile::Commit() {
   }
 }
 
+// --- Large blocks --------------------------------------------------------------------------
+
+void* AllocateLargeBlock(size_t size) {
+  return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void FreeLargeBlock(void* block, size_t) {
+  if (block) VirtualFree(block, 0, MEM_RELEASE);
+}
+
 // --- Embedded resources -------------------------------------------------------------------
 
 tResourceRegistration::tResourceRegistration(const char*, const char*, const unsigned char*,
