@@ -1,5 +1,7 @@
 #include "StrUtil.h"
 
+#include <cstring>
+
 bool BeginsWith(std::string_view prefix, std::string_view text) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -21,15 +23,64 @@ int Pos(std::string_view fragment, std::string_view text) {
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
+// Markup fragments begin with bytes such as "<" that are frequent in a page, so a
+// candidate's last byte is checked before the rest.
+bool Contains(std::string_view fragment, std::string_view text) {
+  const size_t m = fragment.size();
+  if (m == 0 || m > text.size()) return false;
+  const char first = fragment[0];
+  const char last = fragment[m - 1];
+  const char* p = text.data();
+  const char* const lastStart = text.data() + (text.size() - m);
+  while (p <= lastStart) {
+    p = static_cast<const char*>(std::memchr(p, first, static_cast<size_t>(lastStart - p) + 1));
+    if (!p) return false;
+    if (p[m - 1] == last && std::memcmp(p + 1, fragment.data() + 1, m - 1) == 0) return true;
+    ++p;
+  }
+  return false;
+}
+
+static char LowerByte(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The text's bytes are folded as they are compared, without a lower-cased copy.
+bool ContainsNoCase(std::string_view lowered, std::string_view text) {
+  const size_t m = lowered.size();
+  const size_t n = text.size() + 1;  // with the appended blank
+  if (m == 0 || m > n) return false;
+  auto at = [&](size_t i) { return i < text.size() ? LowerByte(text[i]) : ' '; };
+  const char first = lowered[0];
+  const bool firstIsLetter = first >= 'a' && first <= 'z';
+  for (size_t i = 0; i + m <= n; ++i) {
+    if (!firstIsLetter && i < text.size()) {
+      // Jump to the next byte that can begin a match; no other byte folds to `first`.
+      const void* hit = std::memchr(text.data() + i, first, text.size() - i);
+      i = hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
+      if (i + m > n) return false;
+    }
+    if (at(i) != first) continue;
+    size_t k = 1;
+    while (k < m && at(i + k) == lowered[k]) ++k;
+    if (k == m) return true;
+  }
+  return false;
+}
+
 static bool IsBlank(char c) {
   return static_cast<unsigned char>(c) <= 32;
 }
 
-std::string Trim(std::string_view text) {
+std::string_view TrimView(std::string_view text) {
   size_t b = 0, e = text.size();
   while (b < e && IsBlank(text[b])) ++b;
   while (e > b && IsBlank(text[e - 1])) --e;
-  return std::string(text.substr(b, e - b));
+  return text.substr(b, e - b);
+}
+
+std::string Trim(std::string_view text) {
+  return std::string(TrimView(text));
 }
 
 std::string UpperAscii(std::string_view text) {
@@ -41,7 +92,6 @@ std::string UpperAscii(std::string_view text) {
 
 std::string LowerAscii(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : out) c = LowerByte(c);
   return out;
 }

@@ -16,8 +16,15 @@ std::string TailFrom(std::string_view text, int pos);
 // 1-based position of the first occurrence of `fragment` in `text`, 0 when absent or when
 // `fragment` is empty.
 int Pos(std::string_view fragment, std::string_view text);
+// True when `fragment` occurs in `text`; an empty fragment occurs nowhere.
+bool Contains(std::string_view fragment, std::string_view text);
+// True when `lowered` (a fragment in ASCII lower case) occurs in `text` lower-cased with one
+// blank appended, so that "word " also matches at the end of the text.
+bool ContainsNoCase(std::string_view lowered, std::string_view text);
 // `text` without the characters of code 0 to 32 at both ends.
 std::string Trim(std::string_view text);
+// The same as a view into `text`, without a copy.
+std::string_view TrimView(std::string_view text);
 // ASCII-only case folding: bytes from 0x80 up are never changed.
 std::string UpperAscii(std::string_view text);
 std::string LowerAscii(std::string_view text);

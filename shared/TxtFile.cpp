@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "Console.h"
+#include "Platform.h"
 
 namespace {
 // Record blocks and text chunks grow from small (a scratch document of a few lines) to
@@ -19,8 +20,32 @@ constexpr size_t kMaxChunk = size_t{16} << 20;
 // Texts are gathered anew once the bytes of deleted and replaced texts exceed the bytes in
 // use by this much.
 constexpr size_t kCompactSlack = size_t{1} << 20;
+// Blocks of this size and more, which only a document of some megabytes gets, come from the
+// platform's large blocks: a page of hundreds of megabytes then costs few page faults, and
+// a small page keeps the heap.
+constexpr size_t kLargeBlock = size_t{2} << 20;
 
 }  // namespace
+
+tStoreBlock::tStoreBlock(size_t size) : size_(size) {
+  if (size < kLargeBlock) {
+    bytes_ = new char[size];
+  } else {
+    bytes_ = static_cast<char*>(plat::AllocateLargeBlock(size));
+    if (!bytes_) throw std::bad_alloc();
+  }
+}
+
+tStoreBlock::~tStoreBlock() {
+  if (size_ < kLargeBlock)
+    delete[] bytes_;
+  else
+    plat::FreeLargeBlock(bytes_, size_);
+}
+
+tStoreBlock::tStoreBlock(tStoreBlock&& other) noexcept : bytes_(other.bytes_), size_(other.size_) {
+  other.bytes_ = nullptr;
+}
 
 std::ostream& operator<<(std::ostream& out, const tLineText& text) {
   return out << text.View();
@@ -35,10 +60,10 @@ tTxtFile::~tTxtFile() = default;  // the store owns every record and text
 // --- The store ---------------------------------------------------------------------------
 //
 // A walk along the chain is fastest when the records lie in chain order, so a new record is
-// taken from the newest block, in address order, or is one of the few records given back
-// last: an edit that deletes lines usually inserts others close by. Records given back
-// longer ago wait until they outnumber the lines; then they are used wherever they lie,
-// which bounds the memory of a document that keeps deleting and inserting.
+// one of the few records given back last (an edit that deletes lines usually inserts others
+// close by), else the record given back longest ago, else one from the newest block, in
+// address order. Records given back by a walk that deletes as it goes are thus used again
+// in the order of that walk, and a document that keeps deleting and inserting stays bounded.
 
 strrec* tTxtFile::NewRec() {
   strrec* rec;
@@ -46,16 +71,14 @@ strrec* tTxtFile::NewRec() {
     rec = recent_[recentTop_];
     recentTop_ = (recentTop_ + kRecentRecs - 1) % kRecentRecs;
     --recentCount_;
-  } else if (olderRecs_ && olderCount_ > static_cast<size_t>(Count)) {
+  } else if (olderRecs_) {
     rec = olderRecs_;
     olderRecs_ = rec->next;
-    --olderCount_;
   } else {
     if (recLeft_ == 0) {
       recBlockSize_ =
           recBlockSize_ == 0 ? kFirstRecBlock : std::min(recBlockSize_ * 2, kMaxRecBlock);
-      recBlocks_.emplace_back(new std::byte[recBlockSize_ * sizeof(strrec)]);
-      recNext_ = reinterpret_cast<strrec*>(recBlocks_.back().get());
+      recNext_ = reinterpret_cast<strrec*>(NewBlock(recBlocks_, recBlockSize_ * sizeof(strrec)));
       recLeft_ = recBlockSize_;
     }
     rec = recNext_++;
@@ -70,9 +93,12 @@ void tTxtFile::FreeRec(strrec* rec) {
   if (recentCount_ == kRecentRecs) {
     // The oldest of the recent records, in the slot taken now, joins the older ones.
     strrec* oldest = recent_[recentTop_];
-    oldest->next = olderRecs_;
-    olderRecs_ = oldest;
-    ++olderCount_;
+    oldest->next = nullptr;
+    if (olderRecs_)
+      olderLast_->next = oldest;
+    else
+      olderRecs_ = oldest;
+    olderLast_ = oldest;
   } else {
     ++recentCount_;
   }
@@ -83,11 +109,15 @@ void tTxtFile::DropText(size_t size) {
   textBytes_ -= size;
 }
 
+char* tTxtFile::NewBlock(std::vector<tStoreBlock>& blocks, size_t size) {
+  blocks.emplace_back(size);
+  return blocks.back().Bytes();
+}
+
 void tTxtFile::NewChunk(size_t needed) {
   chunkSize_ = chunkSize_ == 0 ? kFirstChunk : std::min(chunkSize_ * 2, kMaxChunk);
   if (chunkSize_ < needed) chunkSize_ = needed + needed / 2;
-  chunks_.emplace_back(new char[chunkSize_]);
-  chunkNext_ = chunks_.back().get();
+  chunkNext_ = NewBlock(chunks_, chunkSize_);
   chunkLeft_ = chunkSize_;
 }
 
@@ -95,10 +125,7 @@ char* tTxtFile::StoreBytes(size_t size) {
   storeBytes_ += size;
   if (size > chunkLeft_) {
     // A long line gets a chunk of its own, and the chunk in use stays open for the rest.
-    if (size >= kMaxChunk / 4) {
-      chunks_.emplace_back(new char[size]);
-      return chunks_.back().get();
-    }
+    if (size >= kMaxChunk / 4) return NewBlock(chunks_, size);
     NewChunk(size);
   }
   char* bytes = chunkNext_;
@@ -118,9 +145,10 @@ char* tTxtFile::ReadSpace(char*& partial, size_t have, size_t want) {
   return chunkNext_;
 }
 
-void tTxtFile::KeepRead(size_t size) {
+void tTxtFile::KeepRead(char* end) {
+  const size_t size = static_cast<size_t>(end - chunkNext_);
   storeBytes_ += size;
-  chunkNext_ += size;
+  chunkNext_ = end;
   chunkLeft_ -= size;
 }
 
@@ -152,7 +180,7 @@ void tTxtFile::SetText(strrec* rec, std::string_view text) {
 void tTxtFile::CompactTexts() {
   // Copies every text in use into new chunks, in chain order, and frees the old ones with
   // the bytes of deleted and replaced texts in them.
-  std::vector<std::unique_ptr<char[]>> old;
+  std::vector<tStoreBlock> old;
   old.swap(chunks_);
   chunkSize_ = 0;
   chunkNext_ = nullptr;
@@ -172,8 +200,7 @@ void tTxtFile::ReleaseStore() {
   recNext_ = nullptr;
   recLeft_ = 0;
   recentCount_ = 0;
-  olderRecs_ = nullptr;
-  olderCount_ = 0;
+  olderRecs_ = olderLast_ = nullptr;
   chunks_.clear();
   chunkSize_ = 0;
   chunkNext_ = nullptr;
@@ -414,6 +441,46 @@ void tTxtFile::DeleteToEnd() {
     Current = rec->next;
     FreeRec(rec);
   }
+}
+
+void tTxtFile::SplitLine(size_t at) {
+  // The new line takes the tail of the same bytes, so both texts stay where they are;
+  // SetText writes a text no longer than its old one in place, so the two never overlap.
+  tLineText& text = Current->text;
+  const tLineText rest{text.Bytes + at, text.Length - at};
+  text.Length = at;
+  strrec* rec = NewRec();
+  rec->text = rest;
+  LinkAfterCurrent(rec);
+  Modified = true;
+}
+
+tLineRun tTxtFile::CutLines(int32_t n) {
+  tLineRun run{Current, Current, n};
+  for (int32_t i = 1; i < n; ++i) run.Last = run.Last->next;
+  Current = run.First->prev;
+  Current->next = run.Last->next;
+  if (run.Last->next)
+    run.Last->next->prev = Current;
+  else
+    Tail = Current;
+  run.First->prev = run.Last->next = nullptr;
+  Count -= n;
+  --LineNo;
+  return run;
+}
+
+void tTxtFile::PasteLines(const tLineRun& run) {
+  run.First->prev = Current;
+  run.Last->next = Current->next;
+  if (Current->next)
+    Current->next->prev = run.Last;
+  else
+    Tail = run.Last;
+  Current->next = run.First;
+  Current = run.Last;
+  Count += run.Count;
+  LineNo += run.Count;
 }
 
 void tTxtFile::InsertDocument(tTxtFile& other) {

@@ -33,6 +33,31 @@ struct strrec {
   strrec* prev = nullptr;
 };
 
+// Lines taken out of a document's chain by CutLines, still owned by that document's store,
+// until PasteLines puts them back into the same document.
+struct tLineRun {
+  strrec* First = nullptr;
+  strrec* Last = nullptr;
+  int32_t Count = 0;
+};
+
+// One block of a document's store: from the heap while it is small, and from the platform's
+// large blocks once the document has grown to need big ones (see TxtFile.cpp).
+class tStoreBlock {
+ public:
+  explicit tStoreBlock(size_t size);
+  ~tStoreBlock();
+  tStoreBlock(tStoreBlock&& other) noexcept;
+  tStoreBlock(const tStoreBlock&) = delete;
+  tStoreBlock& operator=(const tStoreBlock&) = delete;
+  tStoreBlock& operator=(tStoreBlock&&) = delete;
+  char* Bytes() const { return bytes_; }
+
+ private:
+  char* bytes_;
+  size_t size_;
+};
+
 class tTxtFile {
  public:
   tTxtFile();
@@ -67,6 +92,15 @@ class tTxtFile {
   void DeleteLines(int32_t n);
   void DeleteToEnd();
   void InsertDocument(tTxtFile& other);
+  // Breaks the current line after its first `at` bytes: the rest becomes a new line after
+  // it, which becomes current. Sets Modified, as SetLine would. The bytes are not copied.
+  void SplitLine(size_t at);
+  // Takes the current line and the n - 1 lines after it out of the chain (there must be that
+  // many), without copying them; the line before them becomes current.
+  tLineRun CutLines(int32_t n);
+  // Links lines cut from this document in after the current line, in their order; the last
+  // of them becomes current, as if each had been inserted with InsertLine.
+  void PasteLines(const tLineRun& run);
 
   // Replaces the contents with the lines of the file. False when the file could not be
   // opened or a read failed: the document must then not be saved back over the file.
@@ -79,6 +113,8 @@ class tTxtFile {
   bool FindNextNoCase(std::string_view fragment);
   bool FindPrev(std::string_view fragment);
   int32_t ReplaceAll(std::string_view fragment, std::string_view replacement);
+  // ReplaceAll on the current line alone.
+  int32_t ReplaceInLine(std::string_view fragment, std::string_view replacement);
   void RemoveAll(std::string_view fragment);
   void SplitLines(std::string_view fragment);
 
@@ -99,6 +135,7 @@ class tTxtFile {
 
  private:
   void Unlink(strrec* rec);
+  int32_t ReplaceIn(strrec* rec, std::string_view fragment, std::string_view replacement);
 
   // The store behind the lines. Records come from blocks, and those of deleted lines are
   // used again; texts are copied into chunks that are freed all at once by Clear and the
@@ -116,23 +153,26 @@ class tTxtFile {
   void CompactTexts();
   // Load reads straight into the store: ReadSpace gives room for `want` bytes right after
   // the `have` bytes at `partial` (the line read so far, the last bytes taken), moving
-  // them to a new chunk when needed; KeepRead takes the bytes that were read.
+  // them to a new chunk when needed; KeepRead takes the bytes up to `end` from that room.
   char* ReadSpace(char*& partial, size_t have, size_t want);
-  void KeepRead(size_t size);
+  void KeepRead(char* end);
   void ReleaseStore();
 
-  std::vector<std::unique_ptr<std::byte[]>> recBlocks_;
+  char* NewBlock(std::vector<tStoreBlock>& blocks, size_t size);
+
+  std::vector<tStoreBlock> recBlocks_;
   size_t recBlockSize_ = 0;
   strrec* recNext_ = nullptr;  // the newest block's records not yet handed out
   size_t recLeft_ = 0;
-  // Records of deleted lines: the last few in a ring, the last one on top, and the older.
+  // Records of deleted lines: the last few in a ring, the last one on top, and the older in
+  // the order they were given back, the oldest first.
   static constexpr int kRecentRecs = 64;
   strrec* recent_[kRecentRecs] = {};
   int recentTop_ = 0;
   int recentCount_ = 0;
   strrec* olderRecs_ = nullptr;
-  size_t olderCount_ = 0;
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  strrec* olderLast_ = nullptr;
+  std::vector<tStoreBlock> chunks_;
   size_t chunkSize_ = 0;
   char* chunkNext_ = nullptr;
   size_t chunkLeft_ = 0;

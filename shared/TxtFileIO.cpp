@@ -19,10 +19,12 @@ bool tTxtFile::Load(const std::string& fileName) {
   plat::tInputFile in;
   if (!in.Open(fileName)) return false;
 
-  // The blocks are read one after the other straight into the text store, so a line's
-  // text stays where it was read: its bytes up to the LF, without one CR directly before
-  // the LF. A line split over two blocks, or a CR at the end of a block, needs no care.
-  char* line = nullptr;  // the line in hand: its bytes so far are the last read
+  // The blocks are read one after the other straight into the text store, and each line's
+  // bytes are moved down over the line ends before it, so the store holds the texts one
+  // after the other without their CR LF: the bytes up to the LF, without one CR directly
+  // before the LF. A line split over two blocks, or a CR at the end of a block, needs no
+  // care, since the next block is read right after the bytes of the line in hand.
+  char* line = nullptr;  // the line in hand: its bytes so far end where the next read goes
   size_t have = 0;
   bool ok = true;
   bool asSaved = true;
@@ -32,19 +34,25 @@ bool tTxtFile::Load(const std::string& fileName) {
     const long n = in.Read(block, kReadBlock);
     if (n < 0) ok = false;
     if (n <= 0) break;
-    KeepRead(static_cast<size_t>(n));
     char* const end = block + n;
+    char* from = line;  // the line's bytes as read
+    char* to = line;    // where they go
     for (char* p = block; (p = static_cast<char*>(std::memchr(p, '\n', end - p)));) {
-      size_t len = static_cast<size_t>(p - line);
-      if (len > 0 && line[len - 1] == '\r') {
+      size_t len = static_cast<size_t>(p - from);
+      if (len > 0 && from[len - 1] == '\r') {
         --len;
       } else {
         asSaved = false;
       }
-      InsertStored(line, len);
-      line = ++p;
+      if (to != from) std::memmove(to, from, len);
+      InsertStored(to, len);
+      to += len;
+      from = ++p;
     }
-    have = static_cast<size_t>(end - line);
+    have = static_cast<size_t>(end - from);
+    if (to != from) std::memmove(to, from, have);
+    line = to;
+    KeepRead(line + have);
   }
   in.Close();
   // After a failed read the text in hand may be cut short: keep it out of the document.

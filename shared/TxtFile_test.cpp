@@ -302,3 +302,103 @@ TEST(TxtFileStore, EditsKeepEveryLinesBytes) {
     }
   }
 }
+
+TEST(TxtFile, SplitLineCutAndPaste) {
+  tTxtFile d;
+  FillDoc(d, {"L1", "<td><table>", "L3", "L4", "L5"});
+  At(d, 2);
+  d.Modified = false;
+  d.SplitLine(4);
+  EXPECT_EQ(DocLines(d), (Lines{"L1", "<td>", "<table>", "L3", "L4", "L5"}));
+  EXPECT_EQ(d.LineRef(), "<table>");
+  EXPECT_EQ(d.LineNo, 3);
+  EXPECT_TRUE(d.Modified);
+
+  At(d, 3);
+  const tLineRun run = d.CutLines(2);  // "<table>", "L3"
+  EXPECT_EQ(DocLines(d), (Lines{"L1", "<td>", "L4", "L5"}));
+  EXPECT_EQ(d.LineRef(), "<td>");
+  EXPECT_EQ(d.LineNo, 2);
+  EXPECT_EQ(d.Count, 4);
+  d.GoLast();
+  d.PasteLines(run);  // after the last line: the pasted lines end the document
+  EXPECT_EQ(DocLines(d), (Lines{"L1", "<td>", "L4", "L5", "<table>", "L3"}));
+  EXPECT_EQ(d.LineRef(), "L3");
+  EXPECT_EQ(d.LineNo, 6);
+  EXPECT_EQ(d.Tail, d.Current);
+
+  At(d, 5);
+  const tLineRun last = d.CutLines(2);  // the last two lines
+  EXPECT_EQ(d.Tail, d.Current);
+  d.GoTop();
+  d.PasteLines(last);
+  EXPECT_EQ(DocLines(d), (Lines{"<table>", "L3", "L1", "<td>", "L4", "L5"}));
+  EXPECT_EQ(d.LineNo, 2);
+}
+
+// Split lines share their bytes and moved lines keep theirs: every line still keeps its own
+// bytes through replacements by shorter and longer texts, deletions and the store gathering
+// its texts anew, and through documents big enough for the store's large blocks.
+TEST(TxtFileStore, SplitsAndMovesKeepEveryLinesBytes) {
+  std::mt19937 rng(14);
+  auto text = [&](size_t size) {
+    std::string t(size, ' ');
+    for (char& c : t) c = static_cast<char>('a' + rng() % 26);
+    return t;
+  };
+  struct tRun {
+    size_t lines;
+    int steps;
+    size_t longText;  // a text longer than the chunks, or than a large block
+  };
+  for (const tRun run : {tRun{40, 4000, 70000}, tRun{200000, 200, size_t{5} << 20}}) {
+    tTxtFile d;
+    Lines model;
+    for (size_t i = 0; i < run.lines; ++i) model.push_back(text(rng() % 60));
+    FillDoc(d, model);
+    for (int step = 0; step < run.steps; ++step) {
+      const int n = static_cast<int>(model.size());
+      const int line = 1 + static_cast<int>(rng() % n);
+      At(d, line);
+      std::string& t = model[line - 1];
+      switch (rng() % 4) {
+        case 0: {  // split anywhere, the ends included
+          const size_t at = rng() % (t.size() + 1);
+          d.SplitLine(at);
+          model.insert(model.begin() + line, t.substr(at));
+          model[line - 1].resize(at);
+          break;
+        }
+        case 1: {  // replace by a shorter or a longer text
+          const std::string by = text(rng() % 2 ? t.size() / 2 : rng() % 8 ? 80 : run.longText);
+          d.SetLine(by);
+          t = by;
+          break;
+        }
+        case 2: {  // move up to three lines behind another line
+          const int k = std::min(1 + static_cast<int>(rng() % 3), n - line + 1);
+          if (k == n) break;
+          const tLineRun cut = d.CutLines(k);
+          const Lines moved(model.begin() + (line - 1), model.begin() + (line - 1 + k));
+          model.erase(model.begin() + (line - 1), model.begin() + (line - 1 + k));
+          const int after = static_cast<int>(rng() % (model.size() + 1));
+          At(d, after);
+          d.PasteLines(cut);
+          model.insert(model.begin() + after, moved.begin(), moved.end());
+          ASSERT_EQ(d.LineNo, after + k);
+          break;
+        }
+        case 3:
+          if (n > 1) {
+            d.DeleteLine();
+            model.erase(model.begin() + (line - 1));
+          }
+          break;
+      }
+      ASSERT_EQ(d.Count, static_cast<int32_t>(model.size())) << "step " << step;
+      if (step % 500 == 0 || step == run.steps - 1) {
+        ASSERT_TRUE(DocLines(d) == model) << "step " << step;
+      }
+    }
+  }
+}
