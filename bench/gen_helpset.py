@@ -4,6 +4,7 @@
   gen_helpset.py helpset DIR --pages N --kib K    topic pages p1.htm..pN.htm and toc.htm
   gen_helpset.py bookshelf FILE --mib M           a bookshelf page, and FILE.expected: the
                                                   page as the nine-pass rewrite must leave it
+                                                  (--kib K instead: a page of K KiB)
   gen_helpset.py check-helpset DIR --pages N      after a navstamp run: every page stamped
                                                   once, at its place, with its neighbours
   gen_helpset.py check-bookshelf FILE             after a vellumfix run: FILE equals
@@ -279,7 +280,7 @@ def gen_bookshelf(args):
     ]
     tail = ["</body>", "</html>"]
     rng = random.Random(256)
-    budget = args.mib * 1024 * 1024
+    budget = args.kib * 1024 if args.kib else args.mib * 1024 * 1024
     d = os.path.dirname(args.file)
     if d:
         os.makedirs(d, exist_ok=True)
@@ -336,7 +337,9 @@ def main():
     p.add_argument("--pages", type=int, required=True)
     p = sub.add_parser("bookshelf")
     p.add_argument("file")
-    p.add_argument("--mib", type=int, required=True)
+    size = p.add_mutually_exclusive_group(required=True)
+    size.add_argument("--mib", type=int)
+    size.add_argument("--kib", type=int)
     p = sub.add_parser("check-bookshelf")
     p.add_argument("file")
     args = parser.parse_args()

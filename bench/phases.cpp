@@ -1,11 +1,14 @@
 // Where a vellumfix run spends its time: the bookshelf rewrite of one page, taken apart into
-// Load, each of the nine passes, Save and Clear, with the wall-clock and processor time of
-// each. The page is read from <page> and saved to <out>, so the input stays as it is.
+// Load, passes 1 to 7 (one walk), passes 8 and 9, Save and Clear, with the wall-clock and processor
+// time of each and the peak memory after it. The page is read from <page> and saved to <out>, so
+// the input stays as it is.
 //   phases <page> <out>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "Bookshelf.h"
 #include "TxtFile.h"
@@ -14,6 +17,16 @@ namespace {
 
 double CpuSeconds() {
   return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// The process's peak resident memory so far in MiB (VmHWM on Linux); -1 where the system
+// does not tell it this way.
+double PeakMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  return -1;
 }
 
 }  // namespace
@@ -26,13 +39,7 @@ int main(int argc, char** argv) {
   tTxtFile page;
   const std::pair<const char*, std::function<void()>> phases[] = {
       {"Load", [&] { page.Load(argv[1]); }},
-      {"1 split glued tables", [&] { SplitGluedTables(page); }},
-      {"2 spacers between tables", [&] { RemoveSpacersBetweenTables(page); }},
-      {"3 cell padding", [&] { ZeroCellPadding(page); }},
-      {"4 </div><div", [&] { SplitLeadingDivClose(page, "</div><div"); }},
-      {"5 </div></td>", [&] { SplitLeadingDivClose(page, "</div></td>"); }},
-      {"6 blank before </table>", [&] { RemoveBlankBeforeTableEnd(page); }},
-      {"7 spacers before </div>", [&] { RemoveSpacersBeforeDivEnd(page); }},
+      {"1-7 in one walk", [&] { RunLinePasses(page); }},
       {"8 move id blocks", [&] { MoveIdBlocksBehindSiblings(page); }},
       {"9 marker lines", [&] { RemoveMarkerLines(page); }},
       {"Save",
@@ -42,7 +49,7 @@ int main(int argc, char** argv) {
        }},
       {"Clear", [&] { page.Clear(); }},
   };
-  std::printf("| phase | wall ms | cpu ms |\n| --- | --- | --- |\n");
+  std::printf("| phase | wall ms | cpu ms | peak MiB |\n| --- | --- | --- | --- |\n");
   double wallTotal = 0, cpuTotal = 0;
   for (const auto& [name, run] : phases) {
     const auto wall0 = std::chrono::steady_clock::now();
@@ -53,8 +60,8 @@ int main(int argc, char** argv) {
     const double cpu = CpuSeconds() - cpu0;
     wallTotal += wall;
     cpuTotal += cpu;
-    std::printf("| %s | %.0f | %.0f |\n", name, wall * 1000, cpu * 1000);
+    std::printf("| %s | %.0f | %.0f | %.1f |\n", name, wall * 1000, cpu * 1000, PeakMiB());
   }
-  std::printf("| total | %.0f | %.0f |\n", wallTotal * 1000, cpuTotal * 1000);
+  std::printf("| total | %.0f | %.0f | %.1f |\n", wallTotal * 1000, cpuTotal * 1000, PeakMiB());
   return 0;
 }

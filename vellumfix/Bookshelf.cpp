@@ -7,7 +7,13 @@
 
 namespace {
 
+const char kGluedTable[] = "><table";
 const char kBodySpacer[] = "<p class=\"bodytext\">&nbsp;</p>";
+const char kPadding2[] = " cellpadding=\"2\"";
+const char kPadding0[] = " cellpadding=\"0\"";
+const char kDivBeforeDiv[] = "</div><div";
+const char kDivBeforeCellEnd[] = "</div></td>";
+const char kTableEnd[] = "</table>";
 const char kShelfSpacer[] = "<p class=\"bookshelfbody\">&nbsp;</p>";
 const char kSubheadingSpacer[] = "<p class=\"bookshelfsubheading\">&nbsp;</p>";
 const char kShelfParagraph[] = "<p class=\"bookshelfbody\"";
@@ -17,28 +23,101 @@ const char kAfterMarker[] = "***after***";
 const char kAfterLastMarker[] = "***after last***";
 
 bool TrimmedIs(const tTxtFile& page, std::string_view text) {
-  return Trim(page.LineRef()) == text;
+  return TrimView(page.LineRef()) == text;
+}
+
+// Each rule below works on the current line and its neighbours and leaves the cursor on the
+// same line (or on the first of the lines it made of it): the passes run them after their
+// searches, and RunLinePasses runs them all at every line of one walk.
+
+// Pass 1: the line is broken before each glued "<table"; the cursor stays on its first part.
+void SplitGluedTablesHere(tTxtFile& page) {
+  int32_t parts = 0;
+  for (; Contains(kGluedTable, page.LineRef()); ++parts)
+    page.SplitLine(static_cast<size_t>(Pos(kGluedTable, page.LineRef())));
+  for (; parts > 0; --parts) page.PrevLine();
+}
+
+// Pass 1 for the next `lines` lines, for a rule that looks ahead before the walk gets there.
+void SplitGluedTablesAhead(tTxtFile& page, int32_t lines) {
+  int32_t made = 0;
+  for (; made < lines && page.NextLine(); ++made) SplitGluedTablesHere(page);
+  for (; made > 0; --made) page.PrevLine();
+}
+
+// Pass 2 at a table's end T: the spacer paragraph right after T goes when a table follows
+// it, directly or after a "</div" line.
+void DropSpacerAfterTableEnd(tTxtFile& page) {
+  if (!page.NextLine()) return;
+  if (page.LineRef() == kBodySpacer && page.NextLine()) {
+    bool tableFollows = BeginsWith("<table ", page.LineRef());
+    if (BeginsWith("</div", page.LineRef()) && page.NextLine()) {
+      tableFollows = BeginsWith("<table ", page.LineRef());
+      page.PrevLine();
+    }
+    page.PrevLine();
+    if (tableFollows) {
+      page.DeleteLineBack();
+      page.Modified = true;
+      return;
+    }
+  }
+  page.PrevLine();
+}
+
+// Passes 4 and 5: a line that begins with `fragment` becomes "</div>" and the rest of it;
+// the cursor is on "</div>". True when the line was split.
+bool SplitLeadingDivCloseHere(tTxtFile& page, std::string_view fragment) {
+  if (!BeginsWith(fragment, page.LineRef())) return false;
+  page.SplitLine(sizeof kDivClose - 1);
+  page.PrevLine();
+  return true;
+}
+
+// Pass 6 at a "</table>" line: one blank line directly before it goes. At line 1 the head
+// record counts as the blank line, and nothing is deleted.
+void DropBlankBeforeTableEnd(tTxtFile& page) {
+  if (!TrimmedIs(page, kTableEnd)) return;
+  page.PrevLine();
+  if (TrimmedIs(page, "")) {
+    page.DeleteLine();
+    page.Modified = true;
+  } else {
+    page.NextLine();
+  }
+}
+
+// Pass 7 at a "</div>" line: every spacer paragraph directly before it goes.
+void DropSpacersBeforeDivEnd(tTxtFile& page) {
+  if (!TrimmedIs(page, kDivClose)) return;
+  for (;;) {
+    page.PrevLine();
+    if (!TrimmedIs(page, kShelfSpacer) && !TrimmedIs(page, kSubheadingSpacer)) break;
+    page.DeleteLine();
+    page.Modified = true;
+  }
+  page.NextLine();
+}
+
+// Passes 6 and 7 at one line.
+void DropLinesBeforeEnds(tTxtFile& page) {
+  DropBlankBeforeTableEnd(page);
+  DropSpacersBeforeDivEnd(page);
 }
 
 // Takes the block from the line after the marked paragraph P through its "</div>" line out
 // of the page, puts it behind the blocks that follow, and returns the cursor to the marker
-// line before P so that P is examined again.
+// line before P so that P is examined again. The block's lines are moved, not copied.
 void MoveBlockBehindSiblings(tTxtFile& page) {
   page.GoToMark();
   page.SkipBack(1);
   if (page.LineRef() != kBeforeMarker) page.InsertLine(kBeforeMarker);
   page.SkipForward(1);
 
-  tTxtFile block;
-  block.GoTop();
   page.NextLine();
-  std::string text;
-  do {
-    text = page.GetLine();
-    block.InsertLine(text);
-    page.DeleteLine();
-  } while (Trim(text) != kDivClose);
-  page.PrevLine();
+  int32_t lines = 1;
+  for (const strrec* rec = page.Current; TrimView(rec->text) != kDivClose; rec = rec->next) ++lines;
+  const tLineRun block = page.CutLines(lines);
 
   while (page.FindNext(kDivClose)) {
     page.NextLine();
@@ -50,16 +129,14 @@ void MoveBlockBehindSiblings(tTxtFile& page) {
     page.InsertLine(kAfterLastMarker);
     page.PrevLine();
   }
-  page.InsertDocument(block);
-  block.GoTop();
-  block.DeleteToEnd();
+  page.PasteLines(block);
   page.FindPrev(kBeforeMarker);
 }
 
 }  // namespace
 
 void SplitGluedTables(tTxtFile& page) {
-  page.SplitLines("><table");
+  page.SplitLines(kGluedTable);
 }
 
 void RemoveSpacersBetweenTables(tTxtFile& page) {
@@ -69,79 +146,61 @@ void RemoveSpacersBetweenTables(tTxtFile& page) {
     ReportProblem("didn't find body");
     return;
   }
-  // Every branch ends on the line after the table's end T, so the next search starts with
-  // the second line after T.
+  // The line after a table's end is never taken for a further table's end.
   while (page.FindNextNoCase("</table")) {
-    page.NextLine();
-    if (page.LineRef() == kBodySpacer) {
-      page.NextLine();
-      if (BeginsWith("</div", page.LineRef())) {
-        page.NextLine();
-        if (BeginsWith("<table ", page.LineRef())) {
-          page.SkipBack(2);
-          page.DeleteLines(1);
-          page.Modified = true;
-          page.SkipBack(1);
-        } else {
-          page.SkipBack(3);
-        }
-      } else if (BeginsWith("<table ", page.LineRef())) {
-        page.SkipBack(1);
-        page.DeleteLines(1);
-        page.Modified = true;
-        page.SkipBack(1);
-      } else {
-        page.SkipBack(2);
-      }
-    } else {
-      page.PrevLine();
-    }
+    DropSpacerAfterTableEnd(page);
     page.NextLine();
   }
 }
 
 void ZeroCellPadding(tTxtFile& page) {
-  page.ReplaceAll(" cellpadding=\"2\"", " cellpadding=\"0\"");
+  page.ReplaceAll(kPadding2, kPadding0);
 }
 
 void SplitLeadingDivClose(tTxtFile& page, std::string_view fragment) {
   page.GoTop();
-  while (page.FindNext(fragment)) {
-    const std::string line = page.GetLine();
-    if (!BeginsWith(fragment, line)) continue;
-    page.SetLine(TailFrom(line, 7));
-    page.PrevLine();
-    page.InsertLine(kDivClose);
-  }
+  while (page.FindNext(fragment)) SplitLeadingDivCloseHere(page, fragment);
 }
 
 void RemoveBlankBeforeTableEnd(tTxtFile& page) {
   page.GoTop();
-  while (page.FindNext("</table>")) {
-    if (!TrimmedIs(page, "</table>")) continue;
-    page.PrevLine();
-    if (TrimmedIs(page, "")) {
-      page.DeleteLine();
-      page.Modified = true;
-    } else {
-      page.NextLine();
-    }
-  }
+  while (page.FindNext(kTableEnd)) DropBlankBeforeTableEnd(page);
 }
 
 void RemoveSpacersBeforeDivEnd(tTxtFile& page) {
   page.GoTop();
-  while (page.FindNext(kDivClose)) {
-    if (!TrimmedIs(page, kDivClose)) continue;
-    page.PrevLine();
-    if (TrimmedIs(page, kShelfSpacer) || TrimmedIs(page, kSubheadingSpacer)) {
-      page.DeleteLine();
-      page.Modified = true;
-      page.PrevLine();  // the next search finds the same "</div>" line again
-    } else {
+  while (page.FindNext(kDivClose)) DropSpacersBeforeDivEnd(page);
+}
+
+void RunLinePasses(tTxtFile& page) {
+  // Each line goes through the rules in the order of the passes. Pass 2 looks at most three
+  // lines ahead, and only at lines that pass 1 has made; passes 3 to 5 change a line only
+  // after pass 2 is done with it, and passes 6 and 7 delete only lines behind the walk.
+  // Pass 3 changes no byte that any other rule looks at.
+  bool bodyFound = false;
+  bool afterTableEnd = false;
+  page.GoTop();
+  while (page.NextLine()) {
+    SplitGluedTablesHere(page);
+    if (!bodyFound) {
+      // The lines before this one are all still there, so LineNo counts as in pass 2.
+      bodyFound = page.LineNo >= 2 && Contains("<body", page.LineRef());
+    } else if (afterTableEnd) {
+      afterTableEnd = false;
+    } else if (ContainsNoCase("</table", page.LineRef())) {
+      SplitGluedTablesAhead(page, 3);
+      DropSpacerAfterTableEnd(page);
+      afterTableEnd = true;
+    }
+    page.ReplaceInLine(kPadding2, kPadding0);
+    if (SplitLeadingDivCloseHere(page, kDivBeforeDiv) ||
+        SplitLeadingDivCloseHere(page, kDivBeforeCellEnd)) {
+      DropLinesBeforeEnds(page);
       page.NextLine();
     }
+    DropLinesBeforeEnds(page);
   }
+  if (!bodyFound) WriteMsg("didn't find body");
 }
 
 void MoveIdBlocksBehindSiblings(tTxtFile& page) {
@@ -186,9 +245,12 @@ void MoveIdBlocksBehindSiblings(tTxtFile& page) {
 }
 
 void RemoveMarkerLines(tTxtFile& page) {
-  for (const char* marker : {kBeforeMarker, kAfterMarker, kAfterLastMarker}) {
-    page.GoTop();
-    while (page.FindNext(marker)) {
+  // One walk for the three marker texts, which all begin with "***".
+  page.GoTop();
+  while (page.NextLine()) {
+    const std::string_view line = page.LineRef();
+    if (Contains("***", line) && (Contains(kBeforeMarker, line) || Contains(kAfterMarker, line) ||
+                                  Contains(kAfterLastMarker, line))) {
       page.DeleteLineBack();
       page.Modified = true;
     }
@@ -196,13 +258,7 @@ void RemoveMarkerLines(tTxtFile& page) {
 }
 
 void RewriteBookshelfPage(tTxtFile& page) {
-  SplitGluedTables(page);
-  RemoveSpacersBetweenTables(page);
-  ZeroCellPadding(page);
-  SplitLeadingDivClose(page, "</div><div");
-  SplitLeadingDivClose(page, "</div></td>");
-  RemoveBlankBeforeTableEnd(page);
-  RemoveSpacersBeforeDivEnd(page);
+  RunLinePasses(page);
   MoveIdBlocksBehindSiblings(page);
   RemoveMarkerLines(page);
 }

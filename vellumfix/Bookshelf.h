@@ -7,8 +7,13 @@
 
 #include "TxtFile.h"
 
-// Runs the nine passes below on `page`, in order. The cursor ends anywhere.
+// Runs the nine passes below on `page`, in order: passes 1 to 7 in one walk
+// (RunLinePasses), then 8 and 9. The cursor ends anywhere.
 void RewriteBookshelfPage(tTxtFile& page);
+
+// Passes 1 to 7 in one walk over the page, which comes out as after running them one after
+// the other; "didn't find body" is printed at the end of the walk.
+void RunLinePasses(tTxtFile& page);
 
 // 1: "<table" glued to a preceding tag starts a line of its own.
 void SplitGluedTables(tTxtFile& page);
