@@ -23,19 +23,30 @@ int Pos(std::string_view fragment, std::string_view text) {
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-// Markup fragments begin with bytes such as "<" that are frequent in a page, so a
-// candidate's last byte is checked before the rest.
+// How often a byte turns up in a page: letters and blanks in every word, markup bytes in
+// every tag, and the rest (digits, capitals, other signs) seldom.
+static int Commonness(char c) {
+  if ((c >= 'a' && c <= 'z') || c == ' ') return 2;
+  if (c == '<' || c == '>' || c == '/' || c == '"' || c == '=') return 1;
+  return 0;
+}
+
+// The search jumps with memchr from one occurrence of the fragment's first or last byte,
+// whichever is rarer, to the next, so that a fragment such as " cellpadding=\"2\"" is not
+// tried at every blank; a candidate's byte at the other end is checked before the rest.
 bool Contains(std::string_view fragment, std::string_view text) {
   const size_t m = fragment.size();
   if (m == 0 || m > text.size()) return false;
-  const char first = fragment[0];
-  const char last = fragment[m - 1];
-  const char* p = text.data();
-  const char* const lastStart = text.data() + (text.size() - m);
-  while (p <= lastStart) {
-    p = static_cast<const char*>(std::memchr(p, first, static_cast<size_t>(lastStart - p) + 1));
+  const size_t a = Commonness(fragment[m - 1]) < Commonness(fragment[0]) ? m - 1 : 0;
+  const size_t other = m - 1 - a;
+  const char anchor = fragment[a];
+  const char* p = text.data() + a;
+  const char* const last = text.data() + (text.size() - m + a);  // the anchor's last place
+  while (p <= last) {
+    p = static_cast<const char*>(std::memchr(p, anchor, static_cast<size_t>(last - p) + 1));
     if (!p) return false;
-    if (p[m - 1] == last && std::memcmp(p + 1, fragment.data() + 1, m - 1) == 0) return true;
+    const char* start = p - a;
+    if (start[other] == fragment[other] && std::memcmp(start, fragment.data(), m) == 0) return true;
     ++p;
   }
   return false;

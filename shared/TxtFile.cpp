@@ -229,10 +229,6 @@ std::string tTxtFile::GetLine() const {
   return Current->text;
 }
 
-std::string_view tTxtFile::LineRef() const {
-  return Current ? Current->text.View() : std::string_view();
-}
-
 void tTxtFile::SetLine(std::string_view text) {
   if (!Current) return;
   SetText(Current, text);

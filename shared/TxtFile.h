@@ -73,7 +73,7 @@ class tTxtFile {
   std::string GetLine() const;
   // The current line's text without a copy; empty without a current line. Valid until the
   // document is next changed.
-  std::string_view LineRef() const;
+  std::string_view LineRef() const { return Current ? Current->text.View() : std::string_view(); }
   void SetLine(std::string_view text);
 
   void GoTop();

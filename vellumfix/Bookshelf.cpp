@@ -99,10 +99,13 @@ void DropSpacersBeforeDivEnd(tTxtFile& page) {
   page.NextLine();
 }
 
-// Passes 6 and 7 at one line.
+// Passes 6 and 7 at one line, which can be the end of a table or of a block, not both.
 void DropLinesBeforeEnds(tTxtFile& page) {
-  DropBlankBeforeTableEnd(page);
-  DropSpacersBeforeDivEnd(page);
+  const std::string_view line = TrimView(page.LineRef());
+  if (line == kTableEnd)
+    DropBlankBeforeTableEnd(page);
+  else if (line == kDivClose)
+    DropSpacersBeforeDivEnd(page);
 }
 
 // Takes the block from the line after the marked paragraph P through its "</div>" line out
