@@ -203,7 +203,7 @@ void RunLinePasses(tTxtFile& page) {
     }
     DropLinesBeforeEnds(page);
   }
-  if (!bodyFound) WriteMsg("didn't find body");
+  if (!bodyFound) ReportProblem("didn't find body");
 }
 
 void MoveIdBlocksBehindSiblings(tTxtFile& page) {

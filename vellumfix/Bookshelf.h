@@ -12,7 +12,7 @@
 void RewriteBookshelfPage(tTxtFile& page);
 
 // Passes 1 to 7 in one walk over the page, which comes out as after running them one after
-// the other; "didn't find body" is printed at the end of the walk.
+// the other; "didn't find body" is reported (and counted) at the end of the walk.
 void RunLinePasses(tTxtFile& page);
 
 // 1: "<table" glued to a preceding tag starts a line of its own.

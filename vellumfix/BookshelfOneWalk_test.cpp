@@ -89,7 +89,7 @@ void RemoveSpacersBetweenTables(tTxtFile& page) {
   page.GoTop();
   page.NextLine();
   if (!page.FindNext("<body")) {
-    WriteMsg("didn't find body");
+    ReportProblem("didn't find body");
     return;
   }
   while (page.FindNextNoCase("</table")) {
@@ -289,6 +289,7 @@ void ExpectSoundChain(const tTxtFile& doc) {
 struct tOutcome {
   tLines lines;
   std::string console;
+  int problems;
   bool modified;
 };
 
@@ -296,7 +297,7 @@ tOutcome Run(const tRewrite& rewrite, tTxtFile& page) {
   tFakeConsole console;
   rewrite(page);
   ExpectSoundChain(page);
-  return {DocLines(page), console.Out, page.Modified};
+  return {DocLines(page), console.Out, console.Problems, page.Modified};
 }
 
 std::string Show(const tLines& lines) {
