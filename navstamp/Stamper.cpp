@@ -174,12 +174,7 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
     return false;
   }
   // A symbolic link in the help set may lead out of it: what counts is where the page is.
-  // The help directory is the same for every page of a run: resolve it once.
-  static std::string resolvedFor, realDir;
-  if (helpDir != resolvedFor) {
-    resolvedFor = helpDir;
-    realDir = plat::RealPath(helpDir);
-  }
+  const std::string& realDir = run.RealDir;
   const std::string realPage = plat::RealPathBelow(realDir, pageFile);
   if (!BeginsWith(realDir, realPage) || realPage.size() <= realDir.size() ||
       (!plat::IsDirSep(realDir.back()) && !plat::IsDirSep(realPage[realDir.size()]))) {
@@ -215,6 +210,7 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
 bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
                const TopicLink& prev, const navtexts& texts) {
   stamprun run;
+  run.RealDir = plat::RealPath(helpDir);
   return StampPage(helpDir, href, next, prev, texts, run);
 }
 
@@ -254,6 +250,7 @@ stamptally StampDirectory(std::string helpDir, const navtexts& texts, const stam
 
   stamprun run;
   run.Options = options;
+  run.RealDir = plat::RealPath(helpDir);
   // Shown by the runs of a build script, not by a plain run, which prints as it always has.
   const bool plain = !options.Restamp && !options.Check && !options.ReportFallback;
   auto progress =

@@ -44,6 +44,8 @@ struct reachedpage {
 // One run over the pages: what it does, and what it keeps from page to page.
 struct stamprun {
   stampoptions Options;
+  // Where the help directory really is, symbolic links resolved: found once per run.
+  std::string RealDir;
   tTableScanner Tables;
   // The pages reached so far, by their real path, in the order first reached (kept only
   // by a Restamp run or a check).

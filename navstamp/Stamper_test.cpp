@@ -9,6 +9,7 @@
 
 #include "Errors.h"
 #include "OutputFile.h"
+#include "Platform.h"
 #include "StrUtil.h"
 #include "TestUtil.h"
 
@@ -261,9 +262,10 @@ TEST(StampPage, ASaveThatFailsKeepsThePage) {
   tScopedTempDir dir;
   tFakeConsole console;
   WriteFileBytes(dir.Path() + "p.htm", "<body>\n<p>\n");
-  WriteFaults.CommitFails = true;
-  EXPECT_THROW(StampPage(dir.Path(), "p.htm", {}, {}, kEnglish), tFatalError);
-  WriteFaults = tWriteFaults();
+  {
+    plat::tInjectedFault fault(plat::tInjectedFault::Rename, plat::kErrorAccessDenied);
+    EXPECT_THROW(StampPage(dir.Path(), "p.htm", {}, {}, kEnglish), tFatalError);
+  }
   EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), "<body>\n<p>\n");
   EXPECT_EQ(ListNames(dir.Path()), "p.htm");
 }
@@ -292,14 +294,13 @@ TEST(WriteButtonImages, LeavesExistingFilesAlone) {
 
 TEST(WriteButtonImages, AFailedWriteNamesTheFile) {
   tScopedTempDir dir;
-  WriteFaults.BytesBeforeFull = 10;
   try {
+    plat::tInjectedFault fault(plat::tInjectedFault::Write, plat::kErrorDiskFull, 10);
     WriteButtonImages(dir.Path());
     ADD_FAILURE() << "no error";
   } catch (const tFatalError& e) {
     EXPECT_NE(std::string(e.what()).find("573.png"), std::string::npos) << e.what();
   }
-  WriteFaults = tWriteFaults();
   EXPECT_EQ(ListNames(dir.Path()), "");
 }
 

@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-#include "Errors.h"
-
-tWriteFaults WriteFaults;
-
 void tOutputFile::WriteBlock(const char* data, int32_t count) {
   if (count >= kBufSize) {
     Flush();
@@ -44,21 +40,9 @@ void tOutputFile::WriteLine(std::string_view text) {
 }
 
 tOutputFile_File::tOutputFile_File(const std::string& fileName)
-    : fileName_(fileName), OutStream(std::make_unique<plat::tReplacementFile>(fileName)) {}
+    : OutStream(std::make_unique<plat::tReplacementFile>(fileName)) {}
 
 tOutputFile_File::~tOutputFile_File() = default;
-
-void tOutputFile_File::Put(const char* data, int32_t count) {
-  if (WriteFaults.BytesBeforeFull >= 0) {
-    if (count > WriteFaults.BytesBeforeFull) {
-      OutStream->Write(data, static_cast<size_t>(WriteFaults.BytesBeforeFull));
-      WriteFaults.BytesBeforeFull = 0;
-      throw tFatalError("Cannot write file \"" + fileName_ + "\". No space left on device");
-    }
-    WriteFaults.BytesBeforeFull -= count;
-  }
-  OutStream->Write(data, static_cast<size_t>(count));
-}
 
 void tOutputFile_File::Flush() {
   if (BufUsed > 0) {
@@ -66,17 +50,15 @@ void tOutputFile_File::Flush() {
     // The buffer is empty afterwards whatever happens, as callers expect.
     BufUsed = 0;
     BufFree = kBufSize;
-    Put(OutBuf, used);
+    OutStream->Write(OutBuf, static_cast<size_t>(used));
   }
 }
 
 void tOutputFile_File::WriteDirect(const char* data, int32_t count) {
-  Put(data, count);
+  OutStream->Write(data, static_cast<size_t>(count));
 }
 
 void tOutputFile_File::Commit() {
   Flush();
-  if (WriteFaults.CommitFails)
-    throw tFatalError("Cannot replace file \"" + fileName_ + "\". Access is denied");
   OutStream->Commit();
 }

@@ -52,15 +52,5 @@ class tOutputFile_File : public tOutputFile {
   void Commit();
 
  private:
-  void Put(const char* data, int32_t count);
-  std::string fileName_;
   std::unique_ptr<plat::tReplacementFile> OutStream;
 };
-
-// Test seam: makes output files fail as a full disk or a refused rename would, so that the
-// never-lose-a-page promise can be tested on every platform without special mounts.
-struct tWriteFaults {
-  int64_t BytesBeforeFull = -1;  // bytes that still fit; -1 for no limit
-  bool CommitFails = false;
-};
-extern tWriteFaults WriteFaults;

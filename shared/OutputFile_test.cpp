@@ -100,7 +100,7 @@ TEST(OutputFile, FullDiskIsNeverSilent) {
   tScopedTempDir dir;
   std::string path = dir.Path() + "f.txt";
   tOutputFile_File f(path);
-  WriteFaults.BytesBeforeFull = 10;
+  plat::tInjectedFault fault(plat::tInjectedFault::Write, plat::kErrorDiskFull, 10);
   f.WriteLine("short");
   EXPECT_THROW(
       {
@@ -108,5 +108,4 @@ TEST(OutputFile, FullDiskIsNeverSilent) {
         f.Commit();
       },
       tFatalError);
-  WriteFaults = tWriteFaults();
 }

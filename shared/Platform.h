@@ -54,8 +54,9 @@ bool FileExists(const std::string& path);
 // directory lists them. The whole listing is taken before it is returned.
 std::vector<std::string> ListDirectory(const std::string& pattern);
 
-// The system's text for the last failed call (errno / GetLastError).
+// The system's text for the last failed call (errno / GetLastError), and for an error code.
 std::string LastErrorText();
+std::string ErrorText(int code);
 
 // A file opened for reading. Read gives the number of bytes read, 0 at the end, -1 on error.
 class tInputFile {
@@ -101,6 +102,47 @@ class tReplacementFile {
 // FreeLargeBlock and the same size.
 void* AllocateLargeBlock(size_t size);
 void FreeLargeBlock(void* block, size_t size);
+
+// Test seam: while a tInjectedFault lives, the replacement files' own call at `Step` fails
+// with the system error `Code` (an errno value on POSIX, a GetLastError code on Windows), a
+// write only once `BytesBefore` more bytes went through. Each backend's clean-up and message
+// then run as for a real failure. Only tests create one; it puts back the fault that was in
+// force before it, so a test that fails cannot leave its fault behind.
+class tInjectedFault {
+ public:
+  enum tStep { Write, Close, Rename };
+  tInjectedFault(tStep step, int code, size_t bytesBefore = 0)
+      : Step(step), Code(code), BytesBefore(bytesBefore), previous_(active_) {
+    active_ = this;
+  }
+  ~tInjectedFault() { active_ = previous_; }
+  tInjectedFault(const tInjectedFault&) = delete;
+  tInjectedFault& operator=(const tInjectedFault&) = delete;
+
+  // For the backends: the error code when the call at `step` must fail now, else 0. A write
+  // that may still pass some bytes gets its `size` cut to them instead.
+  static int Fails(tStep step, size_t* size = nullptr) {
+    tInjectedFault* f = active_;
+    if (!f || f->Step != step) return 0;
+    if (step == Write && f->BytesBefore > 0) {
+      if (*size > f->BytesBefore) *size = f->BytesBefore;
+      f->BytesBefore -= *size;
+      return 0;
+    }
+    return f->Code;
+  }
+
+  const tStep Step;
+  const int Code;
+  size_t BytesBefore;
+
+ private:
+  tInjectedFault* previous_;
+  inline static tInjectedFault* active_ = nullptr;
+};
+// This platform's codes for a full disk and a refused access, for tests that run on both.
+extern const int kErrorDiskFull;      // ENOSPC, ERROR_DISK_FULL
+extern const int kErrorAccessDenied;  // EACCES, ERROR_ACCESS_DENIED
 
 // An embedded resource of the program: on Windows from the executable's resources, on
 // POSIX from byte arrays compiled in (see tResourceRegistration).

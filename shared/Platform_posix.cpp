@@ -191,7 +191,11 @@ std::vector<std::string> ListDirectory(const std::string& pattern) {
 }
 
 std::string LastErrorText() {
-  return std::strerror(errno);
+  return ErrorText(errno);
+}
+
+std::string ErrorText(int code) {
+  return std::strerror(code);
 }
 
 // --- Reading ------------------------------------------------------------------------------
@@ -232,8 +236,38 @@ void tInputFile::Close() {
 
 // --- Replacing a file ---------------------------------------------------------------------
 
+const int kErrorDiskFull = ENOSPC;
+const int kErrorAccessDenied = EACCES;
+
+// The replacement file's own calls, through the test seam: an injected fault fails the call
+// with its error code, as the system would.
+static ssize_t WriteSome(int fd, const char* data, size_t size) {
+  if (int code = tInjectedFault::Fails(tInjectedFault::Write, &size)) {
+    errno = code;
+    return -1;
+  }
+  return ::write(fd, data, size);
+}
+
+static int CloseFile(int fd) {
+  int result = ::close(fd);
+  if (int code = tInjectedFault::Fails(tInjectedFault::Close)) {
+    errno = code;
+    return -1;
+  }
+  return result;
+}
+
+static int RenameFile(const char* from, const char* to) {
+  if (int code = tInjectedFault::Fails(tInjectedFault::Rename)) {
+    errno = code;
+    return -1;
+  }
+  return ::rename(from, to);
+}
+
 [[noreturn]] static void Fail(const char* what, const std::string& path, int err) {
-  throw tFatalError(std::string(what) + " \"" + path + "\". " + std::strerror(err));
+  throw tFatalError(std::string(what) + " \"" + path + "\". " + ErrorText(err));
 }
 
 tReplacementFile::tReplacementFile(const std::string& target) : target_(target) {
@@ -287,7 +321,7 @@ void tReplacementFile::Discard() {
 
 void tReplacementFile::Write(const char* data, size_t size) {
   while (size > 0) {
-    ssize_t n = ::write(static_cast<int>(handle_), data, size);
+    ssize_t n = WriteSome(static_cast<int>(handle_), data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) Fail("Cannot write file", AbsolutePath(target_), n < 0 ? errno : ENOSPC);
     data += n;
@@ -298,8 +332,8 @@ void tReplacementFile::Write(const char* data, size_t size) {
 void tReplacementFile::Commit() {
   int fd = static_cast<int>(handle_);
   handle_ = -1;
-  if (::close(fd) != 0) Fail("Cannot write file", AbsolutePath(target_), errno);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0)
+  if (CloseFile(fd) != 0) Fail("Cannot write file", AbsolutePath(target_), errno);
+  if (RenameFile(temp_.c_str(), target_.c_str()) != 0)
     Fail("Cannot replace file", AbsolutePath(target_), errno);
   committed_ = true;
 }

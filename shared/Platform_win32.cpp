@@ -95,7 +95,8 @@ std::vector<std::string> ListDirectory(const std::string& pattern) {
   return names;
 }
 
-static std::string ErrorText(DWORD err) {
+std::string ErrorText(int code) {
+  const DWORD err = static_cast<DWORD>(code);
   char* text = nullptr;
   DWORD n = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -108,7 +109,7 @@ static std::string ErrorText(DWORD err) {
 }
 
 std::string LastErrorText() {
-  return ErrorText(GetLastError());
+  return ErrorText(static_cast<int>(GetLastError()));
 }
 
 // --- Reading ------------------------------------------------------------------------------
@@ -140,8 +141,39 @@ void tInputFile::Close() {
 
 // --- Replacing a file ---------------------------------------------------------------------
 
+const int kErrorDiskFull = ERROR_DISK_FULL;
+const int kErrorAccessDenied = ERROR_ACCESS_DENIED;
+
+// The replacement file's own calls, through the test seam: an injected fault fails the call
+// with its error code, as the system would.
+static BOOL WriteSome(HANDLE h, const char* data, DWORD size, DWORD* done) {
+  size_t n = size;
+  if (int code = tInjectedFault::Fails(tInjectedFault::Write, &n)) {
+    SetLastError(static_cast<DWORD>(code));
+    return FALSE;
+  }
+  return WriteFile(h, data, static_cast<DWORD>(n), done, nullptr);
+}
+
+static BOOL CloseFile(HANDLE h) {
+  BOOL result = CloseHandle(h);
+  if (int code = tInjectedFault::Fails(tInjectedFault::Close)) {
+    SetLastError(static_cast<DWORD>(code));
+    return FALSE;
+  }
+  return result;
+}
+
+static BOOL RenameFile(const char* from, const char* to) {
+  if (int code = tInjectedFault::Fails(tInjectedFault::Rename)) {
+    SetLastError(static_cast<DWORD>(code));
+    return FALSE;
+  }
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING);
+}
+
 [[noreturn]] static void Fail(const char* what, const std::string& path, DWORD err) {
-  throw tFatalError(std::string(what) + " \"" + path + "\". " + ErrorText(err));
+  throw tFatalError(std::string(what) + " \"" + path + "\". " + ErrorText(static_cast<int>(err)));
 }
 
 tReplacementFile::tReplacementFile(const std::string& target) : target_(target) {
@@ -177,7 +209,7 @@ void tReplacementFile::Write(const char* data, size_t size) {
   while (size > 0) {
     DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD done = 0;
-    if (!WriteFile(reinterpret_cast<HANDLE>(handle_), data, chunk, &done, nullptr))
+    if (!WriteSome(reinterpret_cast<HANDLE>(handle_), data, chunk, &done))
       Fail("Cannot write file", AbsolutePath(target_), GetLastError());
     if (done == 0) Fail("Cannot write file", AbsolutePath(target_), ERROR_DISK_FULL);
     data += done;
@@ -188,7 +220,7 @@ void tReplacementFile::Write(const char* data, size_t size) {
 void tReplacementFile::Commit() {
   HANDLE h = reinterpret_cast<HANDLE>(handle_);
   handle_ = -1;
-  if (!CloseHandle(h)) Fail("Cannot write file", AbsolutePath(target_), GetLastError());
+  if (!CloseFile(h)) Fail("Cannot write file", AbsolutePath(target_), GetLastError());
   // A read-only, hidden or system target refuses to be replaced: clear its attributes for
   // the move, then give the new file the old ones without the read-only bit.
   DWORD attrs = GetFileAttributesA(target_.c_str());
@@ -197,7 +229,7 @@ void tReplacementFile::Commit() {
     Fail("Cannot replace file", AbsolutePath(target_), ERROR_ACCESS_DENIED);
   }
   if (existed) SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!RenameFile(temp_.c_str(), target_.c_str())) {
     DWORD err = GetLastError();
     if (existed) SetFileAttributesA(target_.c_str(), attrs);
     Fail("Cannot replace file", AbsolutePath(target_), err);

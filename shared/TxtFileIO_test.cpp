@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 #include "OutputFile.h"
+#include "Platform.h"
 #include "TestUtil.h"
 #include "TxtFile.h"
 
@@ -154,39 +155,30 @@ TEST(TxtFileSave, ReadOnlyPageIsReplacedAndWritableAfterwards) {
 }
 
 // Every way a save can fail leaves the page's old bytes and no stray file, and says which
-// file failed.
+// file failed and why, with the system's own text.
 TEST(TxtFileSave, FailureNeverLosesThePage) {
-  struct Case {
-    const char* name;
-    int64_t bytesBeforeFull;
-    bool commitFails;
-  } cases[] = {
-      {"disk full at once", 0, false},
-      {"disk full in the second block", 70000, false},
-      {"disk full at the last bytes", 7 + 200000 * 6 - 3, false},
-      {"replacing refused", -1, true},
+  using F = plat::tInjectedFault;
+  const tSaveFault cases[] = {
+      {"disk full at once", F::Write, plat::kErrorDiskFull, 0, "Cannot write file"},
+      {"disk full in the second block", F::Write, plat::kErrorDiskFull, 70000, "Cannot write file"},
+      {"disk full at the last bytes", F::Write, plat::kErrorDiskFull, 7 + 200000 * 6 - 3,
+       "Cannot write file"},
+      {"closing refused", F::Close, plat::kErrorAccessDenied, 0, "Cannot write file"},
+      {"replacing refused", F::Rename, plat::kErrorAccessDenied, 0, "Cannot replace file"},
   };
   tScopedTempDir dir;
   std::string path = dir.Path() + "page.htm";
   std::string old;
   for (int i = 0; i < 200000; ++i) old += "line\n";  // 1 MB, saved as 1.4 MB
-  for (const Case& c : cases) {
+  for (const tSaveFault& c : cases) {
     WriteFileBytes(path, old);
     tTxtFile d;
     ASSERT_TRUE(d.Load(path));
     d.GoTop();
     d.InsertLine("stamp");
-    WriteFaults.BytesBeforeFull = c.bytesBeforeFull;
-    WriteFaults.CommitFails = c.commitFails;
-    try {
-      d.Save();
-      ADD_FAILURE() << c.name << ": no error";
-    } catch (const tFatalError& e) {
-      EXPECT_NE(std::string(e.what()).find("page.htm"), std::string::npos) << e.what();
-    }
-    WriteFaults = tWriteFaults();
-    EXPECT_TRUE(ReadFileBytes(path) == old) << c.name;  // (too large for a readable diff)
-    EXPECT_EQ(ListNames(dir.Path()), "page.htm") << c.name;
+    EXPECT_EQ(SaveFailure(d, c), ExpectedSaveError(c, path)) << c.Name;
+    EXPECT_TRUE(ReadFileBytes(path) == old) << c.Name;  // (too large for a readable diff)
+    EXPECT_EQ(ListNames(dir.Path()), "page.htm") << c.Name;
   }
 }
 

@@ -138,9 +138,10 @@ TEST(PostProcessDirectory, FailedSaveEndsTheRunAndKeepsThePage) {
   tScopedTempDir temp;
   WriteFileBytes(temp.Path() + "bookshelf.html", kPage);
   tFakeConsole console;
-  WriteFaults.CommitFails = true;
-  EXPECT_THROW(PostProcessDirectory(temp.Path()), tFatalError);
-  WriteFaults = tWriteFaults();
+  {
+    plat::tInjectedFault fault(plat::tInjectedFault::Rename, plat::kErrorAccessDenied);
+    EXPECT_THROW(PostProcessDirectory(temp.Path()), tFatalError);
+  }
   EXPECT_EQ(ReadFileBytes(temp.Path() + "bookshelf.html"), kPage);
 }
 

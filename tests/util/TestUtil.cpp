@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Errors.h"
 #include "Platform.h"
 
 namespace fs = std::filesystem;
@@ -115,4 +116,19 @@ std::vector<std::string> DocLines(const tTxtFile& doc) {
   if (doc.Head)
     for (strrec* rec = doc.Head->next; rec; rec = rec->next) lines.push_back(rec->text);
   return lines;
+}
+
+std::string SaveFailure(tTxtFile& doc, const tSaveFault& fault) {
+  try {
+    plat::tInjectedFault injected(fault.Step, fault.Code, fault.BytesBefore);
+    doc.Save();
+  } catch (const tFatalError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+std::string ExpectedSaveError(const tSaveFault& fault, const std::string& path) {
+  return std::string(fault.What) + " \"" + plat::AbsolutePath(path) + "\". " +
+         plat::ErrorText(fault.Code);
 }

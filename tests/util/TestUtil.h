@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Console.h"
+#include "Platform.h"
 #include "TxtFile.h"
 
 // A fresh directory under HELPTOOLS_TEST_TMP (or the system's temporary directory),
@@ -55,3 +56,16 @@ class tFakeConsole : public tConsole {
 void FillDoc(tTxtFile& doc, const std::vector<std::string>& lines);
 // The document's lines in order, without touching its cursor.
 std::vector<std::string> DocLines(const tTxtFile& doc);
+
+// One way of making a save fail, a row of a table of fault cases.
+struct tSaveFault {
+  const char* Name;
+  plat::tInjectedFault::tStep Step;
+  int Code;  // the system's error code
+  size_t BytesBefore;
+  const char* What;  // "Cannot write file" or "Cannot replace file"
+};
+// Saves `doc` while `fault` is in force. Gives the error's text, or "no error".
+std::string SaveFailure(tTxtFile& doc, const tSaveFault& fault);
+// The text a save that fails so reports for `path`: the full path and the system's reason.
+std::string ExpectedSaveError(const tSaveFault& fault, const std::string& path);
