@@ -1,6 +1,7 @@
 #include "Stamper.h"
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Console.h"
@@ -9,6 +10,7 @@
 #include "PageLinks.h"
 #include "Platform.h"
 #include "StrUtil.h"
+#include "TempName.h"
 
 namespace {
 
@@ -147,6 +149,22 @@ void CheckPage(tTxtFile& page, reachedpage& record, const navtexts& texts, const
   record.WouldChange = !asSaved || SavedText(page) != before;
 }
 
+// The page file of a toc entry: its href up to the first "#".
+std::string PageFileOf(const std::string& href) {
+  const int hash = Pos("#", href);
+  return hash == 0 ? href : href.substr(0, hash - 1);
+}
+
+// The first time a page of a folder below the help directory comes up, what a killed run
+// may have left in that folder goes (the help directory itself is cleared at the start).
+void ClearFolderOnce(const std::string& helpDir, const std::string& href,
+                     std::set<std::string>& cleared) {
+  const std::string pageFile = PageFileOf(href);
+  if (IsOutsideHelpDir(pageFile)) return;
+  const std::string folder = plat::DirPart(pageFile);
+  if (cleared.insert(folder).second) RemoveLeftoverTempFiles(helpDir + folder);
+}
+
 }  // namespace
 
 bool IsOutsideHelpDir(std::string_view pageFile) {
@@ -162,31 +180,33 @@ void WriteButtonImages(const std::string& helpDir) {
 bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
                const TopicLink& prev, const navtexts& texts, stamprun& run) {
   const int hash = Pos("#", href);
-  const std::string pageFile = hash == 0 ? href : href.substr(0, hash - 1);
+  const std::string pageFile = PageFileOf(href);
   const std::string anchor = hash == 0 ? std::string() : TailFrom(href, hash + 1);
   if (IsOutsideHelpDir(pageFile)) {
     ReportProblem(href + " is outside the help directory.");
     return false;
   }
+  // The page is opened through the help directory itself: a symbolic link that leads out
+  // of it is refused by the open, whenever it was put there.
+  if (!run.HelpDir) run.HelpDir = std::make_unique<plat::tDirectory>(helpDir);
   const std::string path = helpDir + pageFile;
-  if (!plat::FileExists(path)) {
-    ReportProblem(path + " does not exist.");
-    return false;
-  }
-  // A symbolic link in the help set may lead out of it: what counts is where the page is.
-  const std::string& realDir = run.RealDir;
-  const std::string realPage = plat::RealPathBelow(realDir, pageFile);
-  if (!BeginsWith(realDir, realPage) || realPage.size() <= realDir.size() ||
-      (!plat::IsDirSep(realDir.back()) && !plat::IsDirSep(realPage[realDir.size()]))) {
-    ReportProblem(href + " is outside the help directory.");
-    return false;
-  }
   tTxtFile page;
-  if (!page.Load(path)) {
-    // Saving now would replace the page with the table alone.
-    ReportProblem(path + " cannot be read.");
-    return false;
+  switch (page.LoadBeneath(*run.HelpDir, pageFile)) {
+    case plat::tOpenResult::Opened:
+      break;
+    case plat::tOpenResult::Missing:
+      ReportProblem(path + " does not exist.");
+      return false;
+    case plat::tOpenResult::Outside:
+      ReportProblem(href + " is outside the help directory.");
+      return false;
+    case plat::tOpenResult::Unreadable:
+      // Saving now would replace the page with the table alone.
+      ReportProblem(path + " cannot be read.");
+      return false;
   }
+  // Where the page really is, links followed: the same page however an entry names it.
+  const std::string realPage = plat::AbsolutePath(helpDir + page.Spot.Path);
   if (run.Options.Check) {
     bool first;
     reachedpage& record = Reach(run, realPage, path, first);
@@ -210,7 +230,6 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
 bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
                const TopicLink& prev, const navtexts& texts) {
   stamprun run;
-  run.RealDir = plat::RealPath(helpDir);
   return StampPage(helpDir, href, next, prev, texts, run);
 }
 
@@ -239,9 +258,12 @@ int ReportChangedPages(const stamprun& run) {
 
 stamptally StampDirectory(std::string helpDir, const navtexts& texts, const stampoptions& options) {
   helpDir = plat::WithTrailingSep(helpDir);
+  // What a run killed part way may have left beside the images and pages goes first (a
+  // check changes nothing).
   if (options.Check) {
     ReportMissingImages(helpDir);
   } else {
+    RemoveLeftoverTempFiles(helpDir);
     WriteButtonImages(helpDir);
   }
   stamptally tally;
@@ -250,12 +272,14 @@ stamptally StampDirectory(std::string helpDir, const navtexts& texts, const stam
 
   stamprun run;
   run.Options = options;
-  run.RealDir = plat::RealPath(helpDir);
+  run.HelpDir = std::make_unique<plat::tDirectory>(helpDir);
   // Shown by the runs of a build script, not by a plain run, which prints as it always has.
   const bool plain = !options.Restamp && !options.Check && !options.ReportFallback;
   auto progress =
       std::make_unique<tProgress>(topics->Count, plain ? nullptr : tProgress::For(topics->Count));
+  std::set<std::string> cleared = {""};
   auto stamp = [&](const TopicLink& cur, const TopicLink& next, const TopicLink& prev) {
+    if (!options.Check) ClearFolderOnce(helpDir, cur.Href, cleared);
     if (StampPage(helpDir, cur.Href, next, prev, texts, run)) {
       ++tally.Stamped;
     } else {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Platform.h"
 #include "TableScanner.h"
 #include "TocReader.h"
 
@@ -44,8 +46,8 @@ struct reachedpage {
 // One run over the pages: what it does, and what it keeps from page to page.
 struct stamprun {
   stampoptions Options;
-  // Where the help directory really is, symbolic links resolved: found once per run.
-  std::string RealDir;
+  // The help directory, held open for the run: pages are opened and replaced through it.
+  std::unique_ptr<plat::tDirectory> HelpDir;
   tTableScanner Tables;
   // The pages reached so far, by their real path, in the order first reached (kept only
   // by a Restamp run or a check).

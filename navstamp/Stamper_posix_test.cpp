@@ -38,19 +38,49 @@ TEST(StampPagePosix, SymbolicLinksOutOfTheHelpDirectoryAreNotFollowed) {
   WriteFileBytes(root.Path() + "outside/x.htm", "<body>\n");
   ASSERT_EQ(symlink("../outside/x.htm", (help + "x.htm").c_str()), 0);
   ASSERT_EQ(symlink("../outside", (help + "sub").c_str()), 0);
-  WriteFileBytes(help + "in.htm", "<body>\n");
-  ASSERT_EQ(symlink("in.htm", (help + "alias.htm").c_str()), 0);
+  ASSERT_EQ(symlink("../outside/none.htm", (help + "gone.htm").c_str()), 0);
+  mkdir((help + "real").c_str(), 0755);
+  WriteFileBytes(help + "real/in.htm", "<body>\n");
+  ASSERT_EQ(symlink("real/in.htm", (help + "alias.htm").c_str()), 0);
+  ASSERT_EQ(symlink("../help/real", (help + "docs").c_str()), 0);  // out and back in
 
   tFakeConsole console;
-  for (const char* href : {"x.htm", "sub/x.htm", "alias.htm"})
+  for (const char* href : {"x.htm", "sub/x.htm", "gone.htm", "alias.htm", "docs/in.htm"})
     StampPage(help, href, {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
   EXPECT_EQ(console.Out,
             "x.htm is outside the help directory.\n"
-            "sub/x.htm is outside the help directory.\n");
+            "sub/x.htm is outside the help directory.\n" +
+                help + "gone.htm does not exist.\n" +
+                "docs/in.htm is outside the help directory.\n");
   EXPECT_EQ(ReadFileBytes(root.Path() + "outside/x.htm"), "<body>\n");
-  // A link that stays inside is followed: the page it names is stamped, the link stays.
-  EXPECT_NE(ReadFileBytes(help + "in.htm").find("n.htm"), std::string::npos);
+  // A link that stays inside is followed: the page it names is stamped, in its folder, and
+  // the link stays.
+  EXPECT_NE(ReadFileBytes(help + "real/in.htm").find("n.htm"), std::string::npos);
+  EXPECT_EQ(ListNames(help + "real"), "in.htm");
   struct stat st;
   ASSERT_EQ(lstat((help + "alias.htm").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// The page is swapped for a link to a file outside after it was opened and before it is
+// saved: the save replaces the link, never the file it points to.
+TEST(StampPagePosix, ALinkSwappedInBeforeTheSaveIsNotFollowed) {
+  tScopedTempDir root;
+  const std::string help = root.Path() + "help/";
+  mkdir(help.c_str(), 0755);
+  WriteFileBytes(root.Path() + "outside.htm", "<body>\n");
+  WriteFileBytes(help + "p.htm", "<body>\n");
+  plat::tInjectedFault swap([&] {
+    unlink((help + "p.htm").c_str());
+    symlink("../outside.htm", (help + "p.htm").c_str());
+  });
+  tFakeConsole console;
+  StampPage(help, "p.htm", {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
+  EXPECT_EQ(console.Out, "");
+  EXPECT_EQ(ReadFileBytes(root.Path() + "outside.htm"), "<body>\n");
+  struct stat st;
+  ASSERT_EQ(lstat((help + "p.htm").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_NE(ReadFileBytes(help + "p.htm").find("n.htm"), std::string::npos);
+  EXPECT_EQ(ListNames(help), "p.htm");
 }

@@ -42,6 +42,9 @@ void tOutputFile::WriteLine(std::string_view text) {
 tOutputFile_File::tOutputFile_File(const std::string& fileName)
     : OutStream(std::make_unique<plat::tReplacementFile>(fileName)) {}
 
+tOutputFile_File::tOutputFile_File(const plat::tFileSpot& spot)
+    : OutStream(std::make_unique<plat::tReplacementFile>(spot)) {}
+
 tOutputFile_File::~tOutputFile_File() = default;
 
 void tOutputFile_File::Flush() {

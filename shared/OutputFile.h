@@ -42,6 +42,8 @@ class tOutputFile_File : public tOutputFile {
   // Starts a new file that will replace `fileName`. Throws tFatalError ("Cannot create
   // file ...") when it cannot be created.
   explicit tOutputFile_File(const std::string& fileName);
+  // The same for a file found beneath a directory, replaced where it was found.
+  explicit tOutputFile_File(const plat::tFileSpot& spot);
   // Without Commit the new file is removed and the target keeps its old bytes.
   ~tOutputFile_File() override;
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,13 +41,6 @@ std::string WithTrailingSep(std::string path);
 // The path resolved against the current directory, "." and ".." segments removed.
 std::string AbsolutePath(const std::string& path);
 
-// The absolute path with every symbolic link resolved (POSIX); where it cannot be resolved,
-// or on Windows, the absolute path.
-std::string RealPath(const std::string& path);
-// RealPath(dir + relative) for a `dir` that RealPath gave, found with one look at each
-// segment of `relative` below it instead of at every segment of the whole path.
-std::string RealPathBelow(const std::string& realDir, const std::string& relative);
-
 // True for an existing entry that is not a directory.
 bool FileExists(const std::string& path);
 // The names of the entries that match `pattern` (a directory part and a name with the
@@ -54,9 +48,48 @@ bool FileExists(const std::string& path);
 // directory lists them. The whole listing is taken before it is returned.
 std::vector<std::string> ListDirectory(const std::string& pattern);
 
+// Removes a file; false when it could not be removed.
+bool RemoveFile(const std::string& path);
+
 // The system's text for the last failed call (errno / GetLastError), and for an error code.
 std::string LastErrorText();
 std::string ErrorText(int code);
+
+// A directory held open for a whole run. A file opened or replaced through it, by a path
+// relative to it, lies beneath it: no ".." segment, absolute path or symbolic link in the
+// path or in the directory's own tree can lead out of it, even while the tree changes (POSIX:
+// the directory's handle; Windows: the path as written, which the caller has checked).
+class tDirectory {
+ public:
+  // `path` ends with a separator.
+  explicit tDirectory(const std::string& path);
+  ~tDirectory();
+  tDirectory(const tDirectory&) = delete;
+  tDirectory& operator=(const tDirectory&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  friend class tInputFile;
+  friend class tReplacementFile;
+  std::string path_;
+  intptr_t handle_ = -1;
+  // Learnt once for the run (POSIX): the process number, what a file made in the directory
+  // gets without being told (owner, group, the permission bits the umask takes away), and
+  // whether that mode is exact (no default ACL decides instead).
+  uint32_t pid_ = 0, newUid_ = 0, newGid_ = 0, umask_ = 0;
+  bool newModeExact_ = false;
+};
+
+// A file opened beneath a tDirectory: its path there, symbolic links resolved, and what its
+// replacement takes over from it (POSIX: mode and owner).
+struct tFileSpot {
+  const tDirectory* Dir = nullptr;
+  std::string Path;
+  uint32_t Mode = 0, Uid = 0, Gid = 0;
+};
+
+// Why a file beneath a directory could not be opened for reading.
+enum class tOpenResult { Opened, Missing, Outside, Unreadable };
 
 // A file opened for reading. Read gives the number of bytes read, 0 at the end, -1 on error.
 class tInputFile {
@@ -66,6 +99,9 @@ class tInputFile {
   tInputFile(const tInputFile&) = delete;
   tInputFile& operator=(const tInputFile&) = delete;
   bool Open(const std::string& path);
+  // Opens the regular file `relPath` beneath `dir` and says where it is in `spot`. Missing
+  // also stands for a directory; Outside for a path that leads out of `dir`.
+  tOpenResult OpenBeneath(const tDirectory& dir, const std::string& relPath, tFileSpot& spot);
   long Read(char* buf, long size);
   void Close();
 
@@ -74,11 +110,16 @@ class tInputFile {
 };
 
 // A new file written beside `target` and then renamed over it: the way a page is replaced
-// without ever being half-written. Every failure throws tFatalError naming the file and the
-// system's reason; a file that was not committed is removed by the destructor.
+// without ever being half-written. Where the system can, the new file has no name until it
+// is complete (POSIX O_TMPFILE); otherwise, and for the moment between naming and renaming,
+// it carries a name from TempNameFor, which the next run removes if a run is killed there.
+// Every failure throws tFatalError naming the file and the system's reason; a file that
+// was not committed is removed by the destructor.
 class tReplacementFile {
  public:
   explicit tReplacementFile(const std::string& target);
+  // Replaces the file that tInputFile::OpenBeneath found, where it found it.
+  explicit tReplacementFile(const tFileSpot& spot);
   ~tReplacementFile();
   tReplacementFile(const tReplacementFile&) = delete;
   tReplacementFile& operator=(const tReplacementFile&) = delete;
@@ -89,9 +130,15 @@ class tReplacementFile {
   void Commit();
 
  private:
+  void Start(const std::string& dirIn, const std::string& base, bool exists, uint32_t mode,
+             uint32_t uid, uint32_t gid, const tDirectory* known);
   void Discard();
-  std::string target_;
-  std::string temp_;
+  std::string target_;  // the file replaced, as messages name it
+  std::string name_;    // the same, as dir_ reaches it
+  std::string temp_;    // the new file's temporary name, as dir_ reaches it
+  bool named_ = false;  // whether the new file has that name yet (POSIX: O_TMPFILE)
+  intptr_t dir_ = -1;   // the directory the names are relative to (POSIX)
+  bool ownsDir_ = false;
   intptr_t handle_ = -1;
   bool committed_ = false;
 };
@@ -110,9 +157,15 @@ void FreeLargeBlock(void* block, size_t size);
 // force before it, so a test that fails cannot leave its fault behind.
 class tInjectedFault {
  public:
-  enum tStep { Write, Close, Rename };
+  enum tStep { Write, Close, Rename, Start };
   tInjectedFault(tStep step, int code, size_t bytesBefore = 0)
       : Step(step), Code(code), BytesBefore(bytesBefore), previous_(active_) {
+    active_ = this;
+  }
+  // No failure: `pause` runs each time a replacement file starts, so that a test can change
+  // the directory between the look at a page and its save.
+  explicit tInjectedFault(std::function<void()> pause)
+      : Step(Start), Code(0), BytesBefore(0), previous_(active_), pause_(std::move(pause)) {
     active_ = this;
   }
   ~tInjectedFault() { active_ = previous_; }
@@ -124,6 +177,7 @@ class tInjectedFault {
   static int Fails(tStep step, size_t* size = nullptr) {
     tInjectedFault* f = active_;
     if (!f || f->Step != step) return 0;
+    if (f->pause_) f->pause_();
     if (step == Write && f->BytesBefore > 0) {
       if (*size > f->BytesBefore) *size = f->BytesBefore;
       f->BytesBefore -= *size;
@@ -138,6 +192,7 @@ class tInjectedFault {
 
  private:
   tInjectedFault* previous_;
+  std::function<void()> pause_;
   inline static tInjectedFault* active_ = nullptr;
 };
 // This platform's codes for a full disk and a refused access, for tests that run on both.

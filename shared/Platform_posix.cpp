@@ -10,10 +10,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 
 #include "Errors.h"
 #include "Platform.h"
+#include "TempName.h"
+
+#ifdef __linux__
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#endif
+#ifndef O_PATH
+#define O_PATH O_RDONLY
+#endif
 
 namespace plat {
 
@@ -121,35 +132,6 @@ std::string AbsolutePath(const std::string& path) {
   return out;
 }
 
-std::string RealPath(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (!real) return AbsolutePath(path);
-  std::string out = real;
-  std::free(real);
-  return out;
-}
-
-std::string RealPathBelow(const std::string& realDir, const std::string& relative) {
-  std::string path = realDir;
-  if (path.empty() || path.back() != '/') path += '/';
-  const std::string whole = path + relative;
-  // Plain segments that are no symbolic links add nothing to resolve.
-  size_t start = 0;
-  while (start <= relative.size()) {
-    size_t end = relative.find('/', start);
-    if (end == std::string::npos) end = relative.size();
-    const std::string_view segment(relative.data() + start, end - start);
-    if (segment.empty() || segment == "." || segment == "..") return RealPath(whole);
-    path.append(segment);
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return RealPath(whole);
-    path += '/';
-    start = end + 1;
-  }
-  path.pop_back();
-  return path;
-}
-
 bool FileExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -190,12 +172,137 @@ std::vector<std::string> ListDirectory(const std::string& pattern) {
   return names;
 }
 
+bool RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0;
+}
+
 std::string LastErrorText() {
   return ErrorText(errno);
 }
 
 std::string ErrorText(int code) {
   return std::strerror(code);
+}
+
+// --- Files beneath a directory -----------------------------------------------------------
+
+tDirectory::tDirectory(const std::string& path) : path_(path) {
+  const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  handle_ = fd;
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) return;
+  // Learnt once for the run, so that a save needs no fchown or fchmod when the page's
+  // owner and mode are what a new file gets anyway, and no getpid for its temporary name.
+  pid_ = static_cast<uint32_t>(getpid());
+  newUid_ = geteuid();
+  newGid_ = (st.st_mode & S_ISGID) ? st.st_gid : getegid();
+  const mode_t mask = umask(0);
+  umask(mask);
+  umask_ = mask;
+#ifdef __linux__
+  const bool noDefaultAcl = getxattr(path.c_str(), "system.posix_acl_default", nullptr, 0) < 0 &&
+                            (errno == ENODATA || errno == ENOTSUP);
+  newModeExact_ = noDefaultAcl;
+#endif
+}
+
+tDirectory::~tDirectory() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+// Opens `rel` beneath `dirfd` without following any symbolic link (ELOOP where one is in
+// the way): openat2 where the kernel has it, else one component at a time with O_NOFOLLOW.
+static int OpenNoLinks(int dirfd, const std::string& rel, int flags) {
+  flags |= O_NOFOLLOW | O_CLOEXEC;
+#ifdef SYS_openat2
+  open_how how{};
+  how.flags = static_cast<uint64_t>(flags);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+  const long fd = syscall(SYS_openat2, dirfd, rel.c_str(), &how, sizeof how);
+  if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+#endif
+  std::vector<int> held;  // the directories walked into, for ".."
+  auto at = [&] { return held.empty() ? dirfd : held.back(); };
+  auto release = [&] {
+    const int err = errno;
+    for (int fd : held) ::close(fd);
+    errno = err;
+  };
+  size_t i = 0;
+  for (;;) {
+    const size_t j = rel.find('/', i);
+    const std::string part = rel.substr(i, j == std::string::npos ? j : j - i);
+    if (j == std::string::npos) {
+      const int fd = openat(at(), part.empty() ? "." : part.c_str(), flags);
+      release();
+      return fd;
+    }
+    i = j + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (held.empty()) {
+        errno = EXDEV;
+        return -1;
+      }
+      ::close(held.back());
+      held.pop_back();
+      continue;
+    }
+    const int fd = openat(at(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+      if (fd >= 0) {
+        errno = S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
+        ::close(fd);
+      }
+      release();
+      return -1;
+    }
+    held.push_back(fd);
+  }
+}
+
+// Where `rel` leads beneath `dirfd` with each symbolic link on the way read and followed
+// while it stays beneath: the path without links in `out`, or the error (EXDEV for a path
+// that leads out, ELOOP for too many links, ENOENT for a missing part).
+static int ResolveBeneath(int dirfd, const std::string& rel, std::string& out) {
+  std::deque<std::string> todo;
+  auto push = [&todo](const std::string& path) {
+    std::deque<std::string> parts;
+    for (size_t i = 0; i <= path.size();) {
+      const size_t j = std::min(path.find('/', i), path.size());
+      parts.push_back(path.substr(i, j - i));
+      i = j + 1;
+    }
+    todo.insert(todo.begin(), parts.begin(), parts.end());
+  };
+  push(rel);
+  std::string done;  // the resolved part, each segment followed by "/"
+  int links = 0;
+  while (!todo.empty()) {
+    const std::string part = todo.front();
+    todo.pop_front();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (done.empty()) return EXDEV;
+      done.erase(done.find_last_of('/', done.size() - 2) + 1);
+      continue;
+    }
+    char target[4096];
+    const ssize_t n = readlinkat(dirfd, (done + part).c_str(), target, sizeof target);
+    if (n < 0) {
+      if (errno != EINVAL) return errno;
+      done += part + "/";  // not a link
+      continue;
+    }
+    if (++links > 40) return ELOOP;
+    if (n == sizeof target) return ENAMETOOLONG;
+    if (target[0] == '/') return EXDEV;
+    push(std::string(target, static_cast<size_t>(n)));
+  }
+  if (done.empty()) return ENOENT;
+  out = done.substr(0, done.size() - 1);
+  return 0;
 }
 
 // --- Reading ------------------------------------------------------------------------------
@@ -209,7 +316,7 @@ bool tInputFile::Open(const std::string& path) {
   // Without O_NONBLOCK a FIFO with no writer would block the open for ever. Only regular
   // files are read: a FIFO, socket or device never counts as a page. The flag can stay:
   // it changes nothing for a regular file.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -219,6 +326,40 @@ bool tInputFile::Open(const std::string& path) {
   }
   handle_ = fd;
   return true;
+}
+
+tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& relPath,
+                                    tFileSpot& spot) {
+  Close();
+  const int dirfd = static_cast<int>(dir.handle_);
+  std::string path = relPath;
+  errno = EBADF;  // a directory that could not be opened
+  int fd = dirfd < 0 ? -1 : OpenNoLinks(dirfd, path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0 && errno == ELOOP) {
+    // A symbolic link on the way: followed while it stays beneath, then opened again
+    // without links, so that a link swapped in meanwhile is refused.
+    const int err = ResolveBeneath(dirfd, relPath, path);
+    if (err == 0) fd = OpenNoLinks(dirfd, path, O_RDONLY | O_NONBLOCK);
+    if (err != 0) errno = err;
+  }
+  struct stat st {};
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    return S_ISDIR(st.st_mode) ? tOpenResult::Missing : tOpenResult::Unreadable;
+  }
+  if (fd < 0) {
+    const int err = errno;
+    // Where the path leads as the system resolves it decides between the messages.
+    if (!FileExists(dir.path_ + relPath)) return tOpenResult::Missing;
+    return err == EXDEV ? tOpenResult::Outside : tOpenResult::Unreadable;
+  }
+  handle_ = fd;
+  spot.Dir = &dir;
+  spot.Path = path;
+  spot.Mode = st.st_mode & 07777;
+  spot.Uid = st.st_uid;
+  spot.Gid = st.st_gid;
+  return tOpenResult::Opened;
 }
 
 long tInputFile::Read(char* buf, long size) {
@@ -258,16 +399,37 @@ static int CloseFile(int fd) {
   return result;
 }
 
-static int RenameFile(const char* from, const char* to) {
+static int RenameFile(int dir, const char* from, const char* to) {
   if (int code = tInjectedFault::Fails(tInjectedFault::Rename)) {
     errno = code;
     return -1;
   }
-  return ::rename(from, to);
+  return ::renameat(dir, from, dir, to);
+}
+
+// Gives the unnamed file `fd` the name `name` in `dir`: by its descriptor where the system
+// lets us, else through /proc. A file of that name can only be a leftover of a run of ours
+// with this process number: it goes.
+static int LinkUnnamed(int fd, int dir, const std::string& name) {
+#ifdef __linux__
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno == ENOENT || errno == EPERM) {
+      const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+      if (linkat(AT_FDCWD, proc.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    }
+    if (errno != EEXIST || attempt > 0) return -1;
+    unlinkat(dir, name.c_str(), 0);
+  }
+#else
+  (void)fd, (void)dir, (void)name;
+  errno = ENOTSUP;
+#endif
+  return -1;
 }
 
 [[noreturn]] static void Fail(const char* what, const std::string& path, int err) {
-  throw tFatalError(std::string(what) + " \"" + path + "\". " + ErrorText(err));
+  throw tFatalError(std::string(what) + " \"" + AbsolutePath(path) + "\". " + ErrorText(err));
 }
 
 tReplacementFile::tReplacementFile(const std::string& target) : target_(target) {
@@ -281,60 +443,100 @@ tReplacementFile::tReplacementFile(const std::string& target) : target_(target) 
     }
     exists = stat(target_.c_str(), &st) == 0;
   }
-  std::string dir = DirPart(target_);
-  std::string base = target_.substr(dir.size());
-  temp_ = dir + "." + base + ".XXXXXX";
-  int fd = mkstemp(temp_.data());
-  if (fd < 0) Fail("Cannot create file", AbsolutePath(target), errno);
-  handle_ = fd;
+  dir_ = AT_FDCWD;
+  const std::string dir = DirPart(target_);
+  Start(dir, target_.substr(dir.size()), exists, st.st_mode & 07777, st.st_uid, st.st_gid, nullptr);
+}
 
-  // The new file takes the old one's permission bits, with the owner's write bit added, and
-  // its owner where we may set it; a new page gets the usual bits for a new file. They are
-  // set now, from the look at the page above, so that Commit needs no second look.
-  mode_t mode;
-  if (exists) {
-    mode = (st.st_mode & 07777) | S_IWUSR;
-    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+tReplacementFile::tReplacementFile(const tFileSpot& spot) : target_(spot.Dir->Path() + spot.Path) {
+  // The names are taken in the page's own directory, held open, so that nothing on the way
+  // to it can change where the new page goes.
+  dir_ = spot.Dir->handle_;
+  const std::string sub = DirPart(spot.Path);
+  if (!sub.empty()) {
+    const int fd = OpenNoLinks(static_cast<int>(dir_), sub, O_PATH | O_DIRECTORY);
+    if (fd < 0) Fail("Cannot create file", target_, errno);
+    dir_ = fd;
+    ownsDir_ = true;
+  }
+  Start("", spot.Path.substr(sub.size()), true, spot.Mode, spot.Uid, spot.Gid,
+        sub.empty() ? spot.Dir : nullptr);
+}
+
+// Makes the new file in `dirIn` (relative to dir_) for the file `base` there. It takes the
+// old file's permission bits, with the owner's write bit added, and its owner where we may
+// set it; a new file gets the usual bits. `known` tells what a new file gets anyway, so that
+// fchown and fchmod are left out where they would change nothing.
+void tReplacementFile::Start(const std::string& dirIn, const std::string& base, bool exists,
+                             uint32_t mode, uint32_t uid, uint32_t gid, const tDirectory* known) {
+  tInjectedFault::Fails(tInjectedFault::Start);
+  const int dir = static_cast<int>(dir_);
+  name_ = dirIn + base;
+  temp_ = dirIn + TempNameFor(base, known ? known->pid_ : static_cast<uint32_t>(getpid()));
+  const mode_t want = exists ? (mode | S_IWUSR) : 0666;
+  int fd = -1;
+#ifdef O_TMPFILE
+  fd = openat(dir, dirIn.empty() ? "." : dirIn.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, want);
+#endif
+  if (fd < 0) {
+    // No unnamed files here (another system, or a file system without them).
+    fd = openat(dir, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, want);
+    // A file of that name can only be a leftover of a run of ours with this process number.
+    if (fd < 0 && errno == EEXIST && unlinkat(dir, temp_.c_str(), 0) == 0)
+      fd = openat(dir, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, want);
+    if (fd < 0) Fail("Cannot create file", target_, errno);
+    named_ = true;
+  }
+  handle_ = fd;
+  if (!exists) return;
+  if (!known || uid != known->newUid_ || gid != known->newGid_) {
+    if (fchown(fd, uid, gid) != 0) {
       // Not ours to give away: the page then belongs to whoever saved it, as with any editor.
     }
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
   }
-  if (fchmod(fd, mode) != 0) {
+  const bool modeExact =
+      known && known->newModeExact_ && (want & 07000) == 0 && (want & known->umask_) == 0;
+  if (!modeExact && fchmod(fd, want) != 0) {
     const int err = errno;
     Discard();
-    Fail("Cannot write file", AbsolutePath(target_), err);
+    Fail("Cannot write file", target_, err);
   }
 }
 
 tReplacementFile::~tReplacementFile() {
   if (!committed_) Discard();
+  if (ownsDir_) ::close(static_cast<int>(dir_));
 }
 
 void tReplacementFile::Discard() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
   handle_ = -1;
-  ::unlink(temp_.c_str());
+  if (named_) unlinkat(static_cast<int>(dir_), temp_.c_str(), 0);
+  named_ = false;
 }
 
 void tReplacementFile::Write(const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = WriteSome(static_cast<int>(handle_), data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail("Cannot write file", AbsolutePath(target_), n < 0 ? errno : ENOSPC);
+    if (n <= 0) Fail("Cannot write file", target_, n < 0 ? errno : ENOSPC);
     data += n;
     size -= static_cast<size_t>(n);
   }
 }
 
 void tReplacementFile::Commit() {
-  int fd = static_cast<int>(handle_);
+  const int dir = static_cast<int>(dir_);
+  const int fd = static_cast<int>(handle_);
+  // An unnamed file gets its name only now, to be renamed over the target at once.
+  if (!named_) {
+    if (LinkUnnamed(fd, dir, temp_) != 0) Fail("Cannot write file", target_, errno);
+    named_ = true;
+  }
   handle_ = -1;
-  if (CloseFile(fd) != 0) Fail("Cannot write file", AbsolutePath(target_), errno);
-  if (RenameFile(temp_.c_str(), target_.c_str()) != 0)
-    Fail("Cannot replace file", AbsolutePath(target_), errno);
+  if (CloseFile(fd) != 0) Fail("Cannot write file", target_, errno);
+  if (RenameFile(dir, temp_.c_str(), name_.c_str()) != 0)
+    Fail("Cannot replace file", target_, errno);
   committed_ = true;
 }
 

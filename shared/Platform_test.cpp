@@ -103,24 +103,6 @@ TEST(Platform, InputFileReadsBlocks) {
   EXPECT_FALSE(in.Open(dir.Path() + "missing"));
 }
 
-TEST(Platform, RealPathBelowAgreesWithRealPath) {
-  tScopedTempDir temp;
-  std::filesystem::create_directories(temp.Path() + P("sub/deep"));
-  WriteFileBytes(temp.Path() + P("p.htm"), "x");
-  WriteFileBytes(temp.Path() + P("sub/deep/q.htm"), "x");
-  std::vector<std::string> cases = {"p.htm", "sub/deep/q.htm", "sub/../p.htm", "missing.htm"};
-  if (!kWindows) {
-    std::filesystem::create_directory_symlink(temp.Path() + "sub", temp.Path() + "link");
-    std::filesystem::create_symlink(temp.Path() + "p.htm", temp.Path() + "sub/p-link.htm");
-    cases.insert(cases.end(), {"link/deep/q.htm", "sub/p-link.htm"});
-  }
-  const std::string realDir = plat::RealPath(temp.Path());
-  for (const std::string& relative : cases) {
-    EXPECT_EQ(plat::RealPathBelow(realDir, P(relative)), plat::RealPath(temp.Path() + P(relative)))
-        << relative;
-  }
-}
-
 TEST(Platform, LargeBlockIsZeroedAndWritable) {
   const size_t size = size_t{4} << 20;
   char* block = static_cast<char*>(plat::AllocateLargeBlock(size));

@@ -3,6 +3,7 @@
 // which are dropped again below so that our own names of those words stay intact.
 #include "Errors.h"
 #include "Platform.h"
+#include "TempName.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -68,19 +69,13 @@ std::string AbsolutePath(const std::string& path) {
   return out;
 }
 
-std::string RealPath(const std::string& path) {
-  return AbsolutePath(path);
-}
-
-std::string RealPathBelow(const std::string& realDir, const std::string& relative) {
-  std::string path = realDir;
-  if (path.empty() || !IsDirSep(path.back())) path += '\\';
-  return RealPath(path + relative);
-}
-
 bool FileExists(const std::string& path) {
   DWORD attrs = GetFileAttributesA(path.c_str());
   return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool RemoveFile(const std::string& path) {
+  return DeleteFileA(path.c_str()) != 0;
 }
 
 std::vector<std::string> ListDirectory(const std::string& pattern) {
@@ -112,6 +107,13 @@ std::string LastErrorText() {
   return ErrorText(static_cast<int>(GetLastError()));
 }
 
+// --- Files beneath a directory -----------------------------------------------------------
+
+// No handle: the caller has checked the path as written, as Windows programs do.
+tDirectory::tDirectory(const std::string& path) : path_(path) {}
+
+tDirectory::~tDirectory() = default;
+
 // --- Reading ------------------------------------------------------------------------------
 
 tInputFile::~tInputFile() {
@@ -125,6 +127,16 @@ bool tInputFile::Open(const std::string& path) {
   if (h == INVALID_HANDLE_VALUE) return false;
   handle_ = reinterpret_cast<intptr_t>(h);
   return true;
+}
+
+tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& relPath,
+                                    tFileSpot& spot) {
+  const std::string path = dir.Path() + relPath;
+  if (!FileExists(path)) return tOpenResult::Missing;
+  if (!Open(path)) return tOpenResult::Unreadable;
+  spot.Dir = &dir;
+  spot.Path = relPath;
+  return tOpenResult::Opened;
 }
 
 long tInputFile::Read(char* buf, long size) {
@@ -177,23 +189,29 @@ static BOOL RenameFile(const char* from, const char* to) {
 }
 
 tReplacementFile::tReplacementFile(const std::string& target) : target_(target) {
+  tInjectedFault::Fails(tInjectedFault::Start);
   std::string dir = DirPart(target);
   std::string base = target.substr(dir.size());
-  // A name of our own beside the target, created new and held with no sharing.
-  for (unsigned tries = 0;; ++tries) {
-    temp_ = dir + "~" + base + "." + std::to_string(GetCurrentProcessId()) + "." +
-            std::to_string(tries) + ".tmp";
+  // A name of our own beside the target, created new and held with no sharing. A file of
+  // that name can only be a leftover of a run of ours with this process number: it goes.
+  temp_ = dir + TempNameFor(base, GetCurrentProcessId());
+  for (int attempt = 0;; ++attempt) {
     HANDLE h = CreateFileA(temp_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       handle_ = reinterpret_cast<intptr_t>(h);
+      named_ = true;
       return;
     }
     DWORD err = GetLastError();
-    if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || tries >= 100)
+    if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || attempt > 0 ||
+        !DeleteFileA(temp_.c_str()))
       Fail("Cannot create file", AbsolutePath(target), err);
   }
 }
+
+tReplacementFile::tReplacementFile(const tFileSpot& spot)
+    : tReplacementFile(spot.Dir->Path() + spot.Path) {}
 
 tReplacementFile::~tReplacementFile() {
   if (!committed_) Discard();
@@ -202,7 +220,8 @@ tReplacementFile::~tReplacementFile() {
 void tReplacementFile::Discard() {
   if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = -1;
-  DeleteFileA(temp_.c_str());
+  if (named_) DeleteFileA(temp_.c_str());
+  named_ = false;
 }
 
 void tReplacementFile::Write(const char* data, size_t size) {

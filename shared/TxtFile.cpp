@@ -214,6 +214,7 @@ void tTxtFile::Clear() {
   ReleaseStore();
   Head = Tail = Current = NewRec();
   FileName = "Untitled.Txt";
+  Spot = {};
   Count = 0;
   LineNo = 0;
   Modified = false;

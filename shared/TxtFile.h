@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform.h"
+
 // A line's bytes. They live in the text store of the document that holds the line, so a
 // line costs its record and its bytes and no allocation of its own.
 struct tLineText {
@@ -105,6 +107,10 @@ class tTxtFile {
   // Replaces the contents with the lines of the file. False when the file could not be
   // opened or a read failed: the document must then not be saved back over the file.
   bool Load(const std::string& fileName);
+  // The same for the file `relPath` beneath `dir` (FileName: the directory's path and
+  // `relPath`), which Save then replaces where it was found. A failed read gives
+  // Unreadable; anything but Opened must not be saved.
+  plat::tOpenResult LoadBeneath(const plat::tDirectory& dir, const std::string& relPath);
   // Writes every line followed by CR LF to FileName; the page keeps its old bytes unless
   // every byte was written. Throws tFatalError naming the file and the reason.
   void Save();
@@ -121,6 +127,8 @@ class tTxtFile {
   bool HasCurrent() const { return Current != nullptr; }
 
   std::string FileName;
+  // Where LoadBeneath found the file; no directory after Load and Clear.
+  plat::tFileSpot Spot;
   bool Modified = false;
   // After Load: the file held exactly the bytes that Save writes for the lines read (each
   // line followed by CR LF, nothing more), so comparing texts compares the bytes.
@@ -136,6 +144,7 @@ class tTxtFile {
  private:
   void Unlink(strrec* rec);
   int32_t ReplaceIn(strrec* rec, std::string_view fragment, std::string_view replacement);
+  bool ReadLines(plat::tInputFile& in);
 
   // The store behind the lines. Records come from blocks, and those of deleted lines are
   // used again; texts are copied into chunks that are freed all at once by Clear and the

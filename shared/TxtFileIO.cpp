@@ -17,8 +17,23 @@ bool tTxtFile::Load(const std::string& fileName) {
   FileName = fileName;
   LoadedAsSaved = false;
   plat::tInputFile in;
-  if (!in.Open(fileName)) return false;
+  return in.Open(fileName) && ReadLines(in);
+}
 
+plat::tOpenResult tTxtFile::LoadBeneath(const plat::tDirectory& dir, const std::string& relPath) {
+  Clear();
+  FileName = dir.Path() + relPath;
+  LoadedAsSaved = false;
+  plat::tInputFile in;
+  plat::tFileSpot spot;
+  const plat::tOpenResult opened = in.OpenBeneath(dir, relPath, spot);
+  if (opened != plat::tOpenResult::Opened) return opened;
+  if (!ReadLines(in)) return plat::tOpenResult::Unreadable;
+  Spot = std::move(spot);
+  return opened;
+}
+
+bool tTxtFile::ReadLines(plat::tInputFile& in) {
   // The blocks are read one after the other straight into the text store, and each line's
   // bytes are moved down over the line ends before it, so the store holds the texts one
   // after the other without their CR LF: the bytes up to the LF, without one CR directly
@@ -77,11 +92,15 @@ bool tTxtFile::Load(const std::string& fileName) {
 void tTxtFile::Save() {
   if (Head) {
     SetMark();
+    auto create = [this] {
+      return Spot.Dir ? std::make_unique<tOutputFile_File>(Spot)
+                      : std::make_unique<tOutputFile_File>(FileName);
+    };
     std::unique_ptr<tOutputFile_File> out;
     try {
-      out = std::make_unique<tOutputFile_File>(FileName);
+      out = create();
     } catch (const tFatalError&) {
-      out = std::make_unique<tOutputFile_File>(FileName);  // one more attempt
+      out = create();  // one more attempt
     }
     for (strrec* rec = Head->next; rec; rec = rec->next) out->WriteLine(rec->text);
     out->Commit();

@@ -6,6 +6,7 @@
 #include "Console.h"
 #include "Platform.h"
 #include "StrUtil.h"
+#include "TempName.h"
 #include "TxtFile.h"
 
 rewritetally PostProcessDirectory(const std::string& location) {
@@ -27,6 +28,8 @@ rewritetally PostProcessDirectory(const std::string& location) {
   }
 
   const std::string dirPart = plat::DirPart(dir);
+  // What a run killed part way may have left beside the page goes first.
+  RemoveLeftoverTempFiles(dirPart.empty() ? std::string(".") + plat::kPathSep : dirPart);
   rewritetally tally;
   tTxtFile page;
   for (const std::string& name : names) {

@@ -15,11 +15,15 @@ Exit status: 0 pass, 1 fail, 77 skipped (the reason is printed).
 
 import argparse
 import os
+import random
+import re
 import resource
 import shutil
 import signal
 import subprocess
 import sys
+import tempfile
+import time
 
 TIMEOUT_SECONDS = 60
 SKIP = 77
@@ -400,6 +404,80 @@ def navstamp_confined_to_help_dir(opts, checks):
     checks.tree(expected, after)
 
 
+# Killed at a random moment, many times over: every page keeps its old bytes or has its new
+# ones, the images are absent or whole, and nothing else is left but, for a kill in the
+# instant between naming a new page and renaming it over the old one, one temporary file of
+# ours, which the next run removes.
+KILL_BUDGET_SECONDS = 3.0
+TEMP_NAME = re.compile(r"^\..+\.[0-9]+-[0-9a-f]{16}\.tmp$")
+
+
+def killed_runs_case(program, args, files_of):
+    def check(opts, checks):
+        files = files_of()
+        start = time.monotonic()
+        reference = stamped_reference(opts, files, program, args)
+        full_run = time.monotonic() - start
+        # In memory where there is a tmpfs: more runs fit into the time, and a save's steps
+        # are at their quickest there, the hardest case for the instant between them.
+        site = os.path.join(opts.case_work, "site")
+        if os.access("/dev/shm", os.W_OK):
+            site = opts.memory_site = tempfile.mkdtemp(prefix="helptools-killed-",
+                                                       dir="/dev/shm")
+        rounds = leftovers = 0
+        rng = random.Random(13)
+        while time.monotonic() - start < KILL_BUDGET_SECONDS or rounds < 5:
+            rounds += 1
+            shutil.rmtree(site, ignore_errors=True)
+            write_tree(site, files)
+            proc = subprocess.Popen([getattr(opts, program)] + list(args), cwd=site,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            time.sleep(rng.uniform(0, full_run))
+            proc.kill()
+            proc.wait()
+            ours = []
+            for rel, (kind, _, data) in snapshot(site).items():
+                name = os.path.basename(rel)
+                if rel in files and data in (files[rel], reference[rel][2]):
+                    continue
+                if rel in reference and rel not in files and data == reference[rel][2]:
+                    continue  # an image, written whole
+                if kind == "file" and TEMP_NAME.match(name):
+                    ours.append(rel)
+                    continue
+                checks.expect(False, "round %d: %s is neither old nor new, or not ours"
+                              % (rounds, rel))
+            checks.expect(len(ours) <= 1, "round %d: more than one temporary file: %s"
+                          % (rounds, ours))
+            if ours:
+                leftovers += 1
+                run(opts, getattr(opts, program), list(args), site)
+                left = [rel for rel in snapshot(site) if TEMP_NAME.match(os.path.basename(rel))]
+                checks.expect(not left, "round %d: the next run left %s" % (rounds, left))
+            if checks.problems:
+                break
+        print("%d runs killed, %d left a temporary file that the next run removed"
+              % (rounds, leftovers))
+    return check
+
+
+def many_pages():
+    pages = ["p%04d.htm" % i for i in range(600)]
+    files = dict(OUTSIDE)
+    files["help/toc.htm"] = toc([(p.encode(), p.encode()) for p in pages])
+    for i, name in enumerate(pages):
+        files["help/" + name] = page(name.encode(), extra_lines=i % 40)
+    return files
+
+
+CASES["navstamp-killed"] = killed_runs_case("navstamp", ("-path", "help", "-y"), many_pages)
+CASES["vellumfix-killed"] = killed_runs_case(
+    "vellumfix", ("-path", "help"),
+    lambda: dict(OUTSIDE, **{"help/bookshelf.html": bookshelf(extra_lines=300000),
+                             "help/other.html": page(b"Other")}))
+
+
 # Closed or failing standard output: a message on standard error, exit status 1, and the
 # help set untouched (it lacks the images, so any work would show).
 STDOUT_FAULTS = [
@@ -494,6 +572,7 @@ def main():
     opts.vellumfix = os.path.abspath(opts.vellumfix)
     opts.case_work = os.path.join(os.path.abspath(opts.work), opts.case)
     opts.mounted = None
+    opts.memory_site = None
     unmount_leftover(os.path.join(opts.case_work, "site"))
     if os.path.exists(opts.case_work):
         remove_tree(opts.case_work)
@@ -511,6 +590,8 @@ def main():
     finally:
         if opts.mounted:
             subprocess.run(["umount", opts.mounted], check=False)
+        if opts.memory_site:
+            shutil.rmtree(opts.memory_site, ignore_errors=True)
     if checks.problems:
         print("FAIL %s" % opts.case)
         for line in checks.problems:

@@ -1,0 +1,61 @@
+#include "TempName.h"
+
+#include <cstdint>
+
+#include "Platform.h"
+
+namespace {
+
+constexpr std::string_view kSuffix = ".tmp";
+constexpr size_t kHexDigits = 16;
+
+// FNV-1a over a fixed tag, the page's name and the process number: a check value that a
+// name of someone else's file matches only by a chance of one in 2^64.
+uint64_t CheckValue(std::string_view base, std::string_view pid) {
+  uint64_t h = 0xcbf29ce484222325u;
+  auto mix = [&h](std::string_view bytes) {
+    for (unsigned char c : bytes) {
+      h ^= c;
+      h *= 0x100000001b3u;
+    }
+  };
+  mix("helptools replacement\n");
+  mix(base);
+  mix("\n");
+  mix(pid);
+  return h;
+}
+
+std::string Hex(uint64_t value) {
+  std::string out(kHexDigits, '0');
+  for (size_t i = kHexDigits; i-- > 0; value >>= 4) out[i] = "0123456789abcdef"[value & 15];
+  return out;
+}
+
+}  // namespace
+
+std::string TempNameFor(std::string_view base, unsigned long pid) {
+  const std::string digits = std::to_string(pid);
+  return "." + std::string(base) + "." + digits + "-" + Hex(CheckValue(base, digits)) +
+         std::string(kSuffix);
+}
+
+bool IsTempName(std::string_view name) {
+  // "." base "." pid "-" hex ".tmp", with a base and a pid of at least one character each.
+  if (name.size() < 1 + 1 + 1 + 1 + 1 + kHexDigits + kSuffix.size() || name[0] != '.' ||
+      !name.ends_with(kSuffix))
+    return false;
+  const std::string_view hex = name.substr(name.size() - kSuffix.size() - kHexDigits, kHexDigits);
+  const std::string_view rest = name.substr(0, name.size() - kSuffix.size() - kHexDigits);
+  if (rest.back() != '-') return false;
+  const size_t dot = rest.find_last_of('.', rest.size() - 2);
+  if (dot == 0 || dot == std::string_view::npos) return false;
+  const std::string_view pid = rest.substr(dot + 1, rest.size() - dot - 2);
+  if (pid.empty() || pid.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  return hex == Hex(CheckValue(rest.substr(1, dot - 1), pid));
+}
+
+void RemoveLeftoverTempFiles(const std::string& dir) {
+  for (const std::string& name : plat::ListDirectory(dir + "*"))
+    if (IsTempName(name)) plat::RemoveFile(dir + name);
+}
