@@ -84,6 +84,11 @@ def main():
     if rm_s:
         lines.append(row(["(for reference) `rm -rf` of the set", secs(rm_s), "`cp -r` of the set",
                           secs(cp_s), "%.2f" % (rm_s["median"] / cp_s["median"]), "", ""]))
+    floor = ns.get("floor %d" % a.small)
+    if floor:
+        # In memory the floor is the programs' own work; on a disk the disk's adds to both.
+        timing("navstamp, %d pages of %d KiB" % (a.small, a.kib), ns_s,
+               "floor: read, write beside, rename", floor, 1.2 if fs == "tmpfs" else 1.05)
     timing("navstamp, %d pages" % a.large, ns_l, "navstamp, %d pages" % a.small, ns_s, 4.4)
     rs_path = os.path.join(a.out, "restamp.json")
     if os.path.exists(rs_path):

@@ -91,9 +91,10 @@ for m in $PAGE1 $PAGE2; do
   $GEN check-bookshelf "$W/bs$m/bookshelf.html"
 done
 
-echo "== navstamp beside cp -r"
+echo "== navstamp beside cp -r and the floor of an in-place rewrite"
 hyperfine --style basic --warmup 1 --runs $RUNS --export-json "$OUT/navstamp.json" \
   -n "cp -r $SMALL" --prepare "rm -rf $W/cp$SMALL && sync" "cp -r $P/hs$SMALL $W/cp$SMALL" \
+  -n "floor $SMALL" --prepare "$(fresh "hs$SMALL")" "$BUILD/bench/floor $W/hs$SMALL" \
   -n "navstamp $SMALL" --prepare "$(fresh "hs$SMALL")" "$(navstamp_cmd "hs$SMALL")" \
   -n "navstamp $LARGE" --prepare "$(fresh "hs$LARGE")" "$(navstamp_cmd "hs$LARGE")" \
   -n "rm -rf $SMALL" --prepare "$(fresh "hs$SMALL")" "rm -rf $W/hs$SMALL"
