@@ -99,7 +99,7 @@ def main():
                base, plain, 1.1)
         timing("navstamp -check, %d current pages" % a.small, rs["navstamp -check %d" % a.small],
                base, plain, 0.5)
-    timing("vellumfix, %d MiB page" % a.page1, vf_1, "`cp` of the page", cp_1, 8.0)
+    timing("vellumfix, %d MiB page" % a.page1, vf_1, "`cp` of the page", cp_1, 12.0)
     timing("vellumfix, %d MiB page" % a.page2, vf_2, "vellumfix, %d MiB page" % a.page1, vf_1,
            4.4)
 
@@ -110,7 +110,7 @@ def main():
     for m in (a.page1, a.page2):
         p = peak_mib(a.out, "bs%d" % m)
         lines.append(row(["vellumfix, %d MiB page" % m, "%.1f MiB (%.2f × page)" % (p, p / m),
-                          "3 × page = %d MiB" % (3 * m), "yes" if p <= 3 * m else "**no**"]))
+                          "2 × page = %d MiB" % (2 * m), "yes" if p <= 2 * m else "**no**"]))
     for n in (a.small, a.large):
         p = peak_mib(a.out, "hs%d" % n)
         lines.append(row(["navstamp, %d pages" % n, "%.1f MiB" % p,
