@@ -23,6 +23,8 @@ bool SplitInsidePath(std::string_view path, std::vector<std::string_view>& segme
 }
 
 std::string LinkFromPage(std::string_view pagePath, std::string_view target) {
+  // A page in the help directory itself, the common case, needs no work.
+  if (pagePath.find_first_of("/\\") == std::string_view::npos) return std::string(target);
   std::vector<std::string_view> folder;
   if (!SplitInsidePath(pagePath, folder) || folder.size() < 2) return std::string(target);
   folder.pop_back();  // the page's own name

@@ -7,6 +7,7 @@
 #include "Console.h"
 #include "Errors.h"
 #include "OutputFile.h"
+#include "PageBytes.h"
 #include "PageLinks.h"
 #include "Platform.h"
 #include "StrUtil.h"
@@ -26,10 +27,10 @@ void WriteImageIfAbsent(const std::string& path, const std::string& resourceName
   out.Commit();
 }
 
-// `text` fit for a double-quoted attribute value. Titles in the table of contents are HTML
-// already, so "&amp;" stays as it is; only a quotation mark would end the value early.
-std::string QuotesEscaped(std::string_view text) {
-  std::string out;
+// Appends `text` fit for a double-quoted attribute value. Titles in the table of contents
+// are HTML already, so "&amp;" stays as it is; only a quotation mark would end the value
+// early.
+void AppendQuotesEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
     if (c == '"') {
       out += "&quot;";
@@ -37,35 +38,57 @@ std::string QuotesEscaped(std::string_view text) {
       out += c;
     }
   }
-  return out;
 }
 
-// One table cell's paragraph on the page `pageFile`: the button image `image` linked to a
-// neighbouring topic. Both links are written relative to the page's folder.
-std::string CellLine(const std::string& pageFile, const TopicLink& topic, const char* image,
-                     const std::string& prefix) {
-  return "<p class=\"bodytext\"><a href=\"" + QuotesEscaped(LinkFromPage(pageFile, topic.Href)) +
-         "\" target=\"_self\"><img src=\"" + LinkFromPage(pageFile, image) + "\" alt=\"" + prefix +
-         ": " + QuotesEscaped(topic.Title) +
-         "\" height=\"16px\" width=\"16px\" vspace=\"0\" hspace=\"0\" align=\"bottom\" "
-         "border=\"0\"></a></p></td>";
+// Appends one table cell's paragraph on the page `pageFile`: the button image `image` linked
+// to a neighbouring topic. Both links are written relative to the page's folder.
+void AppendCellLine(std::string& out, const std::string& pageFile, const TopicLink& topic,
+                    const char* image, const std::string& prefix) {
+  out += "<p class=\"bodytext\"><a href=\"";
+  AppendQuotesEscaped(out, LinkFromPage(pageFile, topic.Href));
+  out += "\" target=\"_self\"><img src=\"";
+  out += LinkFromPage(pageFile, image);
+  out += "\" alt=\"";
+  out += prefix;
+  out += ": ";
+  AppendQuotesEscaped(out, topic.Title);
+  out +=
+      "\" height=\"16px\" width=\"16px\" vspace=\"0\" hspace=\"0\" align=\"bottom\" "
+      "border=\"0\"></a></p></td>\r\n";
 }
 
-void InsertNavigationTable(tTxtFile& page, const std::string& pageFile, const TopicLink& next,
-                           const TopicLink& prev, const navtexts& texts) {
-  page.InsertLine("<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">");
-  page.InsertLine("<tr valign=\"top\">");
+// The navigation table for the page `pageFile`, each line followed by CR LF.
+std::string NavigationTable(const std::string& pageFile, const TopicLink& next,
+                            const TopicLink& prev, const navtexts& texts) {
+  std::string table;
+  table.reserve(1024);
+  table +=
+      "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">\r\n"
+      "<tr valign=\"top\">\r\n";
   if (!prev.Title.empty()) {
-    page.InsertLine("<td width=\"0\">");
-    page.InsertLine(CellLine(pageFile, prev, "574.png", texts.PrevTopicText));
+    table += "<td width=\"0\">\r\n";
+    AppendCellLine(table, pageFile, prev, "574.png", texts.PrevTopicText);
   }
-  if (!prev.Title.empty() && !next.Title.empty()) page.InsertLine("<td width=\"5px\"></td>");
+  if (!prev.Title.empty() && !next.Title.empty()) table += "<td width=\"5px\"></td>\r\n";
   if (!next.Title.empty()) {
-    page.InsertLine("<td width=\"0\">");
-    page.InsertLine(CellLine(pageFile, next, "573.png", texts.NextTopicText));
+    table += "<td width=\"0\">\r\n";
+    AppendCellLine(table, pageFile, next, "573.png", texts.NextTopicText);
   }
-  page.InsertLine("</tr>");
-  page.InsertLine("</table>");
+  table += "</tr>\r\n</table>\r\n";
+  return table;
+}
+
+// The lines of `text`, each of which is followed by CR LF there.
+std::vector<std::string_view> LinesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string_view::npos; at = end + 2) {
+    lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
+}
+
+void InsertNavigationTable(tTxtFile& page, std::string_view table) {
+  for (std::string_view line : LinesOf(table)) page.InsertLine(line);
 }
 
 // Puts the cursor on the line after which the table goes. False when the page has no
@@ -95,6 +118,17 @@ std::string SavedText(const tTxtFile& page) {
     text += "\r\n";
   }
   return text;
+}
+
+// Where the page `spotPath` beneath the help directory really is, links followed: the same
+// page however an entry names it. A plain file name, the common case, is simply appended
+// to the help directory's own full path, which is what the system's full path would give.
+std::string RealPage(stamprun& run, const std::string& helpDir, const std::string& spotPath) {
+  const bool plainName = !spotPath.empty() && spotPath.find_first_of("/\\:") == std::string::npos &&
+                         spotPath.back() != '.' && spotPath.back() != ' ';
+  if (!plainName) return plat::AbsolutePath(helpDir + spotPath);
+  if (run.FullHelpDir.empty()) run.FullHelpDir = plat::AbsolutePath(helpDir);
+  return run.FullHelpDir + spotPath;
 }
 
 // The record of the page at `realPage` (added when the run reaches it the first time).
@@ -129,7 +163,7 @@ void CheckPage(tTxtFile& page, reachedpage& record, const navtexts& texts, const
       ReportProblem(record.Path + " has no <body line.");
     }
     const int32_t at = page.LineNo + 1;
-    InsertNavigationTable(page, s.PageFile, s.Next, s.Prev, texts);
+    InsertNavigationTable(page, NavigationTable(s.PageFile, s.Next, s.Prev, texts));
     record.WouldChange = !asSaved || tables != 1 || at != old.LineNo ||
                          page.LineNo - at + 1 != static_cast<int32_t>(old.Lines.size()) ||
                          !EndsAtCursorWith(page, old.Lines);
@@ -144,9 +178,55 @@ void CheckPage(tTxtFile& page, reachedpage& record, const navtexts& texts, const
     if (!placed && run.Options.ReportFallback && i + 1 == record.Stamps.size()) {
       ReportProblem(record.Path + " has no <body line.");
     }
-    InsertNavigationTable(page, s.PageFile, s.Next, s.Prev, texts);
+    InsertNavigationTable(page, NavigationTable(s.PageFile, s.Next, s.Prev, texts));
   }
   record.WouldChange = !asSaved || SavedText(page) != before;
+}
+
+// The quick path: the page stamped, or a check's verdict found, straight from the page's
+// bytes `text` (in saved form; `asSaved` when the file holds exactly them). It gives what the
+// line-by-line path gives, and leaves to it (returns false) every page it cannot decide for
+// certain: earlier tables other than exactly this one, no "<body" line, a page a check has
+// met before.
+bool StampBytes(std::string_view text, bool asSaved, const std::string& anchor,
+                const std::string& table, const plat::tFileSpot& spot, reachedpage* record,
+                bool first, stamprun& run) {
+  const bool check = run.Options.Check;
+  if (check && record->Stamps.size() != 1) return false;
+
+  // The page without the tables of earlier runs, where that is quick to tell: it has none,
+  // or exactly the new one (a page that is current). Anything else goes line by line.
+  std::string_view page = text;
+  size_t old = std::string_view::npos;
+  if (check || (run.Options.Restamp && first)) {
+    switch (FindTables(text, table, old)) {
+      case tTablesFound::None:
+        break;
+      case tTablesFound::OnlyThisOne: {
+        const std::vector<std::string_view> lines = LinesOf(table);
+        if (run.Tables.TableLength(lines) != lines.size()) return false;
+        std::string& rest = run.Buffers.Untabled;
+        rest.assign(text.substr(0, old));
+        rest.append(text.substr(old + table.size()));
+        page = rest;
+        break;
+      }
+      case tTablesFound::Others:
+        return false;
+    }
+  }
+  size_t at;
+  if (!FindInsertionPoint(page, anchor, at)) return false;
+  if (check) {
+    record->WouldChange = !asSaved || at != old;
+    return true;
+  }
+  std::unique_ptr<tOutputFile_File> out = tOutputFile_File::Replacing(spot, "");
+  out->WriteBlock(page.data(), static_cast<int32_t>(at));
+  out->WriteBlock(table.data(), static_cast<int32_t>(table.size()));
+  out->WriteBlock(page.data() + at, static_cast<int32_t>(page.size() - at));
+  out->Commit();
+  return true;
 }
 
 // The page file of a toc entry: its href up to the first "#".
@@ -190,8 +270,9 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
   // of it is refused by the open, whenever it was put there.
   if (!run.HelpDir) run.HelpDir = std::make_unique<plat::tDirectory>(helpDir);
   const std::string path = helpDir + pageFile;
-  tTxtFile page;
-  switch (page.LoadBeneath(*run.HelpDir, pageFile)) {
+  plat::tInputFile in;
+  plat::tFileSpot spot;
+  switch (in.OpenBeneath(*run.HelpDir, pageFile, spot)) {
     case plat::tOpenResult::Opened:
       break;
     case plat::tOpenResult::Missing:
@@ -201,28 +282,44 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
       ReportProblem(href + " is outside the help directory.");
       return false;
     case plat::tOpenResult::Unreadable:
-      // Saving now would replace the page with the table alone.
       ReportProblem(path + " cannot be read.");
       return false;
   }
-  // Where the page really is, links followed: the same page however an entry names it.
-  const std::string realPage = plat::AbsolutePath(helpDir + page.Spot.Path);
-  if (run.Options.Check) {
-    bool first;
-    reachedpage& record = Reach(run, realPage, path, first);
-    record.Stamps.push_back({pageFile, anchor, next, prev});
-    CheckPage(page, record, texts, run);
+  std::string_view bytes;
+  if (!ReadWhole(in, run.Buffers.Read, bytes)) {
+    // Saving now would replace the page with the table alone.
+    ReportProblem(path + " cannot be read.");
+    return false;
+  }
+  in.Close();
+  const std::string_view text = SavedForm(bytes, run.Buffers.Saved);
+  const bool asSaved = text.data() == bytes.data();
+
+  reachedpage* record = nullptr;
+  bool first = false;
+  if (run.Options.Check || run.Options.Restamp) {
+    record = &Reach(run, RealPage(run, helpDir, spot.Path), path, first);
+    if (run.Options.Check) record->Stamps.push_back({pageFile, anchor, next, prev});
+  }
+  const std::string table = NavigationTable(pageFile, next, prev, texts);
+  if (run.WholePages && StampBytes(text, asSaved, anchor, table, spot, record, first, run)) {
     return true;
   }
-  if (run.Options.Restamp) {
-    bool first;
-    Reach(run, realPage, path, first);
-    if (first) run.Tables.RemoveTables(page);
+
+  tTxtFile page;
+  AppendLines(page, text);
+  page.FileName = path;
+  page.Spot = std::move(spot);
+  page.LoadedAsSaved = asSaved;
+  if (run.Options.Check) {
+    CheckPage(page, *record, texts, run);
+    return true;
   }
+  if (run.Options.Restamp && first) run.Tables.RemoveTables(page);
   if (!MoveToInsertionPoint(page, anchor) && run.Options.ReportFallback) {
     ReportProblem(path + " has no <body line.");
   }
-  InsertNavigationTable(page, pageFile, next, prev, texts);
+  InsertNavigationTable(page, table);
   page.Save();
   return true;
 }

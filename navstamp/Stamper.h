@@ -2,10 +2,10 @@
 // previous and next topic inserted into every topic page.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform.h"
@@ -51,8 +51,17 @@ struct stamprun {
   tTableScanner Tables;
   // The pages reached so far, by their real path, in the order first reached (kept only
   // by a Restamp run or a check).
-  std::map<std::string, size_t> Reached;
+  std::unordered_map<std::string, size_t> Reached;
+  std::string FullHelpDir;  // the help directory's full path, once a page needs it
   std::vector<reachedpage> Pages;
+  // Pages go straight from their bytes to their new bytes wherever that gives what the
+  // line-by-line path gives; tests turn it off to compare the two.
+  bool WholePages = true;
+  // Kept from page to page, so that a page costs no new memory: the file's bytes, the
+  // same in saved form when they differ, and the page without its earlier table.
+  struct {
+    std::string Read, Saved, Untabled;
+  } Buffers;
 };
 
 // What a run did: pages stamped (in a check: pages that would change) and pages skipped

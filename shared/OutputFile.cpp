@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Errors.h"
+
 void tOutputFile::WriteBlock(const char* data, int32_t count) {
   if (count >= kBufSize) {
     Flush();
@@ -46,6 +48,19 @@ tOutputFile_File::tOutputFile_File(const plat::tFileSpot& spot)
     : OutStream(std::make_unique<plat::tReplacementFile>(spot)) {}
 
 tOutputFile_File::~tOutputFile_File() = default;
+
+std::unique_ptr<tOutputFile_File> tOutputFile_File::Replacing(const plat::tFileSpot& spot,
+                                                              const std::string& fileName) {
+  auto create = [&] {
+    return spot.Dir ? std::make_unique<tOutputFile_File>(spot)
+                    : std::make_unique<tOutputFile_File>(fileName);
+  };
+  try {
+    return create();
+  } catch (const tFatalError&) {
+    return create();
+  }
+}
 
 void tOutputFile_File::Flush() {
   if (BufUsed > 0) {

@@ -104,9 +104,12 @@ class tInputFile {
   tOpenResult OpenBeneath(const tDirectory& dir, const std::string& relPath, tFileSpot& spot);
   long Read(char* buf, long size);
   void Close();
+  // The file's size when it was opened: what a reader of the whole file may expect.
+  uint64_t SizeAtOpen() const { return size_; }
 
  private:
   intptr_t handle_ = -1;
+  uint64_t size_ = 0;
 };
 
 // A new file written beside `target` and then renamed over it: the way a page is replaced

@@ -325,6 +325,7 @@ bool tInputFile::Open(const std::string& path) {
     return false;
   }
   handle_ = fd;
+  size_ = static_cast<uint64_t>(st.st_size);
   return true;
 }
 
@@ -354,6 +355,7 @@ tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& re
     return err == EXDEV ? tOpenResult::Outside : tOpenResult::Unreadable;
   }
   handle_ = fd;
+  size_ = static_cast<uint64_t>(st.st_size);
   spot.Dir = &dir;
   spot.Path = path;
   spot.Mode = st.st_mode & 07777;
@@ -412,9 +414,15 @@ static int RenameFile(int dir, const char* from, const char* to) {
 // with this process number: it goes.
 static int LinkUnnamed(int fd, int dir, const std::string& name) {
 #ifdef __linux__
+  // A kernel that refuses the descriptor to this process refuses it every time: after the
+  // first refusal, /proc it is.
+  static bool byDescriptor = true;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-    if (errno == ENOENT || errno == EPERM) {
+    if (byDescriptor) {
+      if (linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+      if (errno == ENOENT || errno == EPERM) byDescriptor = false;
+    }
+    if (!byDescriptor) {
       const std::string proc = "/proc/self/fd/" + std::to_string(fd);
       if (linkat(AT_FDCWD, proc.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
     }

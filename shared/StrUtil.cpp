@@ -31,25 +31,36 @@ static int Commonness(char c) {
   return 0;
 }
 
-// The search jumps with memchr from one occurrence of the fragment's first or last byte,
-// whichever is rarer, to the next, so that a fragment such as " cellpadding=\"2\"" is not
-// tried at every blank; a candidate's byte at the other end is checked before the rest.
-bool Contains(std::string_view fragment, std::string_view text) {
+// The search jumps with memchr from one occurrence of the fragment's rarest byte to the
+// next, so that a fragment such as " cellpadding=\"2\"" is not tried at every blank; one
+// more byte of a candidate is checked before the rest.
+size_t Find(std::string_view fragment, std::string_view text, size_t from) {
   const size_t m = fragment.size();
-  if (m == 0 || m > text.size()) return false;
-  const size_t a = Commonness(fragment[m - 1]) < Commonness(fragment[0]) ? m - 1 : 0;
+  if (m == 0 || from > text.size() || m > text.size() - from) return std::string_view::npos;
+  // The anchor: the fragment's last or first byte, whichever is rarer, unless a byte
+  // between them is rarer still.
+  size_t a = Commonness(fragment[m - 1]) < Commonness(fragment[0]) ? m - 1 : 0;
+  for (size_t i = 1; i + 1 < m && Commonness(fragment[a]) > 0; ++i) {
+    if (Commonness(fragment[i]) < Commonness(fragment[a])) a = i;
+  }
   const size_t other = m - 1 - a;
   const char anchor = fragment[a];
-  const char* p = text.data() + a;
+  const char* p = text.data() + from + a;
   const char* const last = text.data() + (text.size() - m + a);  // the anchor's last place
   while (p <= last) {
     p = static_cast<const char*>(std::memchr(p, anchor, static_cast<size_t>(last - p) + 1));
-    if (!p) return false;
+    if (!p) break;
     const char* start = p - a;
-    if (start[other] == fragment[other] && std::memcmp(start, fragment.data(), m) == 0) return true;
+    if (start[other] == fragment[other] && std::memcmp(start, fragment.data(), m) == 0) {
+      return static_cast<size_t>(start - text.data());
+    }
     ++p;
   }
-  return false;
+  return std::string_view::npos;
+}
+
+bool Contains(std::string_view fragment, std::string_view text) {
+  return Find(fragment, text) != std::string_view::npos;
 }
 
 static char LowerByte(char c) {

@@ -92,16 +92,7 @@ bool tTxtFile::ReadLines(plat::tInputFile& in) {
 void tTxtFile::Save() {
   if (Head) {
     SetMark();
-    auto create = [this] {
-      return Spot.Dir ? std::make_unique<tOutputFile_File>(Spot)
-                      : std::make_unique<tOutputFile_File>(FileName);
-    };
-    std::unique_ptr<tOutputFile_File> out;
-    try {
-      out = create();
-    } catch (const tFatalError&) {
-      out = create();  // one more attempt
-    }
+    std::unique_ptr<tOutputFile_File> out = tOutputFile_File::Replacing(Spot, FileName);
     for (strrec* rec = Head->next; rec; rec = rec->next) out->WriteLine(rec->text);
     out->Commit();
     GoToMark();

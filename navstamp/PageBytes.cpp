@@ -1,0 +1,132 @@
+#include "PageBytes.h"
+
+#include <cstring>
+
+#include "StrUtil.h"
+
+namespace {
+
+// The first line of every navigation table. Its rarest bytes are its digits, which makes
+// it quick to find.
+const std::string_view kTableLine = "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">";
+
+// The offset just past the line end of the line that holds `at`.
+size_t NextLineStart(std::string_view text, size_t at) {
+  const void* lf = std::memchr(text.data() + at, '\n', text.size() - at);
+  return static_cast<size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+}
+
+// True when every line of `bytes` ends with CR LF and the last is not a lone Ctrl-Z.
+bool IsSavedForm(std::string_view bytes) {
+  if (bytes.empty()) return true;
+  if (bytes.back() != '\n' || bytes.ends_with("\n\x1A\r\n") || bytes == "\x1A\r\n") return false;
+  // One branch-free pass over the page (the compiler turns it into vector code): an LF
+  // without a CR before it shows.
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  unsigned char bad = b[0] == '\n';
+  for (size_t i = 1; i < bytes.size(); ++i) {
+    bad |= static_cast<unsigned char>((b[i] == '\n') & (b[i - 1] != '\r'));
+  }
+  return bad == 0;
+}
+
+size_t LineStart(std::string_view text, size_t at) {
+  while (at > 0 && text[at - 1] != '\n') --at;
+  return at;
+}
+
+}  // namespace
+
+bool ReadWhole(plat::tInputFile& in, std::string& buffer, std::string_view& bytes) {
+  // One read for the whole file: a read that gives fewer bytes than asked, and exactly the
+  // size the file had when it was opened, has reached the end. The buffer only grows, so
+  // that the next page finds room without a new allocation.
+  const size_t expected = static_cast<size_t>(in.SizeAtOpen());
+  if (buffer.size() < expected + 1) buffer.resize(expected + 1);
+  size_t have = 0;
+  for (;;) {
+    if (have == buffer.size()) buffer.resize(2 * buffer.size());
+    const long asked = static_cast<long>(buffer.size() - have);
+    const long n = in.Read(buffer.data() + have, asked);
+    if (n < 0) return false;
+    have += static_cast<size_t>(n);
+    if (n == 0 || (n < asked && have == expected)) break;
+  }
+  bytes = std::string_view(buffer.data(), have);
+  return true;
+}
+
+std::string_view SavedForm(std::string_view bytes, std::string& scratch) {
+  // Load splits lines at LF and drops one CR before it; a last line without LF counts
+  // (without a CR that ends the file), and a last line of just Ctrl-Z is dropped.
+  if (IsSavedForm(bytes)) return bytes;
+
+  scratch.clear();
+  size_t lastLine = 0;
+  for (size_t at = 0; at < bytes.size();) {
+    const void* lf = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
+    size_t end =
+        lf ? static_cast<size_t>(static_cast<const char*>(lf) - bytes.data()) : bytes.size();
+    const size_t next = lf ? end + 1 : end;
+    if (end > at && bytes[end - 1] == '\r') --end;
+    if (lf || end > at) {
+      lastLine = scratch.size();
+      scratch.append(bytes.substr(at, end - at));
+      scratch += "\r\n";
+    }
+    at = next;
+  }
+  if (std::string_view(scratch).substr(lastLine) == "\x1A\r\n") scratch.resize(lastLine);
+  return scratch;
+}
+
+void AppendLines(tTxtFile& page, std::string_view text) {
+  page.GoLast();
+  for (size_t at = 0; at < text.size();) {
+    const size_t next = NextLineStart(text, at);
+    page.InsertLine(text.substr(at, next - at - 2));
+    at = next;
+  }
+  page.Modified = false;
+}
+
+bool FindInsertionPoint(std::string_view text, std::string_view anchor, size_t& offset) {
+  // No fragment searched for holds a line end, so a hit in the whole text lies within one
+  // line, and the first hit is on the first line that holds the fragment.
+  constexpr size_t npos = std::string_view::npos;
+  if (!anchor.empty()) {
+    if (anchor.find_first_of("\r\n") != npos) return false;
+    const size_t hit = Find("<a name=\"" + std::string(anchor) + "\"", text);
+    // Before the anchor's line; after the last line when the page has no such anchor.
+    offset = hit == npos ? text.size() : LineStart(text, hit);
+    return true;
+  }
+  const size_t body = Find("<body", text);
+  if (body == npos) return false;
+  // After the "<body" line, or, when the line below it holds breadcrumbs, after the line
+  // below that; never past the end. A "<body" line that ends the page is its own next line.
+  const size_t bodyStart = LineStart(text, body);
+  const size_t afterBody = NextLineStart(text, body);
+  const size_t below = afterBody == text.size() ? bodyStart : afterBody;
+  const size_t belowEnd = NextLineStart(text, below);
+  if (Find("class=\"breadcrumbs\"", text.substr(0, belowEnd), below) == npos) {
+    offset = afterBody == text.size() ? bodyStart : afterBody;
+  } else {
+    offset = belowEnd == text.size() ? belowEnd : NextLineStart(text, belowEnd);
+  }
+  return true;
+}
+
+tTablesFound FindTables(std::string_view text, std::string_view table, size_t& at) {
+  size_t found = 0;
+  for (size_t hit = Find(kTableLine, text); hit != std::string_view::npos;
+       hit = Find(kTableLine, text, hit + 1)) {
+    if ((hit > 0 && text[hit - 1] != '\n') || text.substr(hit + kTableLine.size(), 2) != "\r\n") {
+      continue;
+    }
+    if (found++ > 0) return tTablesFound::Others;
+    at = hit;
+  }
+  if (found == 0) return tTablesFound::None;
+  return text.substr(at, table.size()) == table ? tTablesFound::OnlyThisOne : tTablesFound::Others;
+}
