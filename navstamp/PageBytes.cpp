@@ -37,22 +37,22 @@ size_t LineStart(std::string_view text, size_t at) {
 
 }  // namespace
 
-bool ReadWhole(plat::tInputFile& in, std::string& buffer, std::string_view& bytes) {
+bool ReadWhole(plat::tInputFile& in, std::string& buffer, size_t room, std::string_view& bytes) {
   // One read for the whole file: a read that gives fewer bytes than asked, and exactly the
   // size the file had when it was opened, has reached the end. The buffer only grows, so
   // that the next page finds room without a new allocation.
   const size_t expected = static_cast<size_t>(in.SizeAtOpen());
-  if (buffer.size() < expected + 1) buffer.resize(expected + 1);
+  if (buffer.size() < room + expected + 1) buffer.resize(room + expected + 1);
   size_t have = 0;
   for (;;) {
-    if (have == buffer.size()) buffer.resize(2 * buffer.size());
-    const long asked = static_cast<long>(buffer.size() - have);
-    const long n = in.Read(buffer.data() + have, asked);
+    if (room + have == buffer.size()) buffer.resize(2 * buffer.size());
+    const long asked = static_cast<long>(buffer.size() - room - have);
+    const long n = in.Read(buffer.data() + room + have, asked);
     if (n < 0) return false;
     have += static_cast<size_t>(n);
     if (n == 0 || (n < asked && have == expected)) break;
   }
-  bytes = std::string_view(buffer.data(), have);
+  bytes = std::string_view(buffer.data() + room, have);
   return true;
 }
 

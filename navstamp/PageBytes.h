@@ -10,9 +10,9 @@
 #include "Platform.h"
 #include "TxtFile.h"
 
-// Reads the rest of `in` into `buffer`, from its start: `bytes` are the bytes read. False when
-// a read failed.
-bool ReadWhole(plat::tInputFile& in, std::string& buffer, std::string_view& bytes);
+// Reads the rest of `in` into `buffer`, after the first `room` bytes, which are left free:
+// `bytes` are the bytes read. False when a read failed.
+bool ReadWhole(plat::tInputFile& in, std::string& buffer, size_t room, std::string_view& bytes);
 
 // The bytes that tTxtFile's Load and then Save give for a file of `bytes`: every line
 // followed by CR LF. Returns `bytes` itself when they are that already, else builds them in

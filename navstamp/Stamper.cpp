@@ -1,5 +1,6 @@
 #include "Stamper.h"
 
+#include <cstring>
 #include <memory>
 #include <set>
 #include <vector>
@@ -120,23 +121,34 @@ std::string SavedText(const tTxtFile& page) {
   return text;
 }
 
-// Where the page `spotPath` beneath the help directory really is, links followed: the same
-// page however an entry names it. A plain file name, the common case, is simply appended
-// to the help directory's own full path, which is what the system's full path would give.
-std::string RealPage(stamprun& run, const std::string& helpDir, const std::string& spotPath) {
+// The key of the page `spotPath` beneath the help directory: where it really is, links
+// followed, so the same page however an entry names it. A plain file name, the common case,
+// is its own key; any other path is made full, by the system's rules, and then taken
+// relative to the help directory again.
+std::string PageKey(stamprun& run, const std::string& helpDir, const std::string& spotPath) {
   const bool plainName = !spotPath.empty() && spotPath.find_first_of("/\\:") == std::string::npos &&
                          spotPath.back() != '.' && spotPath.back() != ' ';
-  if (!plainName) return plat::AbsolutePath(helpDir + spotPath);
+  if (plainName) return spotPath;
   if (run.FullHelpDir.empty()) run.FullHelpDir = plat::AbsolutePath(helpDir);
-  return run.FullHelpDir + spotPath;
+  std::string full = plat::AbsolutePath(helpDir + spotPath);
+  if (full.starts_with(run.FullHelpDir)) full.erase(0, run.FullHelpDir.size());
+  return full;
 }
 
-// The record of the page at `realPage` (added when the run reaches it the first time).
-reachedpage& Reach(stamprun& run, const std::string& realPage, const std::string& path,
+// The help directory, held open for the run. A page's new file carries its temporary name
+// from the start: a page is written in a moment, and giving an unnamed file its name would
+// cost a system call per page. A run killed while it writes a page can leave that file,
+// which the next run removes.
+std::unique_ptr<plat::tDirectory> OpenHelpDir(const std::string& helpDir) {
+  return std::make_unique<plat::tDirectory>(helpDir, plat::tNewFiles::NamedFromStart);
+}
+
+// The record of the page with `key` (added when the run reaches it the first time).
+reachedpage& Reach(stamprun& run, const std::string& key, const std::string& pageFile,
                    bool& first) {
-  auto [it, added] = run.Reached.try_emplace(realPage, run.Pages.size());
+  auto [it, added] = run.Reached.try_emplace(key, run.Pages.size());
   first = added;
-  if (added) run.Pages.push_back({path, {}, false});
+  if (added) run.Pages.push_back({pageFile, {}, false});
   return run.Pages[it->second];
 }
 
@@ -160,7 +172,7 @@ void CheckPage(tTxtFile& page, reachedpage& record, const navtexts& texts, const
     const int tables = run.Tables.RemoveTables(page, &old);
     const reachedpage::stamp& s = record.Stamps.back();
     if (!MoveToInsertionPoint(page, s.Anchor) && run.Options.ReportFallback) {
-      ReportProblem(record.Path + " has no <body line.");
+      ReportProblem(run.HelpDir->Path() + record.PageFile + " has no <body line.");
     }
     const int32_t at = page.LineNo + 1;
     InsertNavigationTable(page, NavigationTable(s.PageFile, s.Next, s.Prev, texts));
@@ -176,7 +188,7 @@ void CheckPage(tTxtFile& page, reachedpage& record, const navtexts& texts, const
     const reachedpage::stamp& s = record.Stamps[i];
     const bool placed = MoveToInsertionPoint(page, s.Anchor);
     if (!placed && run.Options.ReportFallback && i + 1 == record.Stamps.size()) {
-      ReportProblem(record.Path + " has no <body line.");
+      ReportProblem(run.HelpDir->Path() + record.PageFile + " has no <body line.");
     }
     InsertNavigationTable(page, NavigationTable(s.PageFile, s.Next, s.Prev, texts));
   }
@@ -188,11 +200,14 @@ void CheckPage(tTxtFile& page, reachedpage& record, const navtexts& texts, const
 // line-by-line path gives, and leaves to it (returns false) every page it cannot decide for
 // certain: earlier tables other than exactly this one, no "<body" line, a page a check has
 // met before.
+constexpr size_t kMaxWholePage = size_t{1} << 30;
+
 bool StampBytes(std::string_view text, bool asSaved, const std::string& anchor,
                 const std::string& table, const plat::tFileSpot& spot, reachedpage* record,
                 bool first, stamprun& run) {
   const bool check = run.Options.Check;
   if (check && record->Stamps.size() != 1) return false;
+  if (text.size() > kMaxWholePage) return false;  // written in blocks of at most 2 GiB
 
   // The page without the tables of earlier runs, where that is quick to tell: it has none,
   // or exactly the new one (a page that is current). Anything else goes line by line.
@@ -222,9 +237,20 @@ bool StampBytes(std::string_view text, bool asSaved, const std::string& anchor,
     return true;
   }
   std::unique_ptr<tOutputFile_File> out = tOutputFile_File::Replacing(spot, "");
-  out->WriteBlock(page.data(), static_cast<int32_t>(at));
-  out->WriteBlock(table.data(), static_cast<int32_t>(table.size()));
-  out->WriteBlock(page.data() + at, static_cast<int32_t>(page.size() - at));
+  std::string& read = run.Buffers.Read;
+  if (page.data() == read.data() + stamprun::kTableRoom && table.size() <= stamprun::kTableRoom) {
+    // The page as read, with room before it: the lines before the table move down into that
+    // room, the table goes after them, and the new page lies in one piece, no copy of the
+    // rest made.
+    char* const start = read.data() + stamprun::kTableRoom - table.size();
+    std::memmove(start, page.data(), at);
+    std::memcpy(start + at, table.data(), table.size());
+    out->WriteDirect(start, static_cast<int32_t>(page.size() + table.size()));
+  } else {
+    out->WriteBlock(page.data(), static_cast<int32_t>(at));
+    out->WriteBlock(table.data(), static_cast<int32_t>(table.size()));
+    out->WriteBlock(page.data() + at, static_cast<int32_t>(page.size() - at));
+  }
   out->Commit();
   return true;
 }
@@ -268,7 +294,7 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
   }
   // The page is opened through the help directory itself: a symbolic link that leads out
   // of it is refused by the open, whenever it was put there.
-  if (!run.HelpDir) run.HelpDir = std::make_unique<plat::tDirectory>(helpDir);
+  if (!run.HelpDir) run.HelpDir = OpenHelpDir(helpDir);
   const std::string path = helpDir + pageFile;
   plat::tInputFile in;
   plat::tFileSpot spot;
@@ -286,7 +312,7 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
       return false;
   }
   std::string_view bytes;
-  if (!ReadWhole(in, run.Buffers.Read, bytes)) {
+  if (!ReadWhole(in, run.Buffers.Read, stamprun::kTableRoom, bytes)) {
     // Saving now would replace the page with the table alone.
     ReportProblem(path + " cannot be read.");
     return false;
@@ -298,7 +324,7 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
   reachedpage* record = nullptr;
   bool first = false;
   if (run.Options.Check || run.Options.Restamp) {
-    record = &Reach(run, RealPage(run, helpDir, spot.Path), path, first);
+    record = &Reach(run, PageKey(run, helpDir, spot.Path), pageFile, first);
     if (run.Options.Check) record->Stamps.push_back({pageFile, anchor, next, prev});
   }
   const std::string table = NavigationTable(pageFile, next, prev, texts);
@@ -345,7 +371,7 @@ int ReportChangedPages(const stamprun& run) {
   int changed = 0;
   for (const reachedpage& page : run.Pages) {
     if (!page.WouldChange) continue;
-    WriteMsg(page.Path + " would change.");
+    WriteMsg(run.HelpDir->Path() + page.PageFile + " would change.");
     ++changed;
   }
   return changed;
@@ -369,7 +395,11 @@ stamptally StampDirectory(std::string helpDir, const navtexts& texts, const stam
 
   stamprun run;
   run.Options = options;
-  run.HelpDir = std::make_unique<plat::tDirectory>(helpDir);
+  run.HelpDir = OpenHelpDir(helpDir);
+  if (options.Restamp || options.Check) {
+    run.Reached.reserve(static_cast<size_t>(topics->Count));
+    run.Pages.reserve(static_cast<size_t>(topics->Count));
+  }
   // Shown by the runs of a build script, not by a plain run, which prints as it always has.
   const bool plain = !options.Restamp && !options.Check && !options.ReportFallback;
   auto progress =

@@ -32,7 +32,7 @@ struct stampoptions {
 
 // One page as the run has seen it so far.
 struct reachedpage {
-  std::string Path;
+  std::string PageFile;  // as the entry that reached it first names it
   // The tables the page got, in order (kept in a check, which replays them).
   struct stamp {
     std::string PageFile;  // as the entry names it: the links are written from its folder
@@ -49,16 +49,18 @@ struct stamprun {
   // The help directory, held open for the run: pages are opened and replaced through it.
   std::unique_ptr<plat::tDirectory> HelpDir;
   tTableScanner Tables;
-  // The pages reached so far, by their real path, in the order first reached (kept only
-  // by a Restamp run or a check).
+  // The pages reached so far, by where they really are, in the order first reached (kept
+  // only by a Restamp run or a check).
   std::unordered_map<std::string, size_t> Reached;
   std::string FullHelpDir;  // the help directory's full path, once a page needs it
   std::vector<reachedpage> Pages;
   // Pages go straight from their bytes to their new bytes wherever that gives what the
   // line-by-line path gives; tests turn it off to compare the two.
   bool WholePages = true;
-  // Kept from page to page, so that a page costs no new memory: the file's bytes, the
-  // same in saved form when they differ, and the page without its earlier table.
+  // Kept from page to page, so that a page costs no new memory: the file's bytes (read
+  // behind room for the table), the same in saved form when they differ, and the page
+  // without its earlier table.
+  static constexpr size_t kTableRoom = 4096;
   struct {
     std::string Read, Saved, Untabled;
   } Buffers;

@@ -55,6 +55,16 @@ bool RemoveFile(const std::string& path);
 std::string LastErrorText();
 std::string ErrorText(int code);
 
+// How the new file of a replacement made through a tDirectory comes into being.
+enum class tNewFiles {
+  // Where the system can (POSIX O_TMPFILE), without a name until it is complete: a killed
+  // run leaves it behind only in the instant between naming and renaming.
+  UnnamedUntilComplete,
+  // With its temporary name from the start, which saves a system call per file: for many
+  // small files, each written in a moment. A run killed while it writes one leaves it.
+  NamedFromStart,
+};
+
 // A directory held open for a whole run. A file opened or replaced through it, by a path
 // relative to it, lies beneath it: no ".." segment, absolute path or symbolic link in the
 // path or in the directory's own tree can lead out of it, even while the tree changes (POSIX:
@@ -62,7 +72,8 @@ std::string ErrorText(int code);
 class tDirectory {
  public:
   // `path` ends with a separator.
-  explicit tDirectory(const std::string& path);
+  explicit tDirectory(const std::string& path,
+                      tNewFiles newFiles = tNewFiles::UnnamedUntilComplete);
   ~tDirectory();
   tDirectory(const tDirectory&) = delete;
   tDirectory& operator=(const tDirectory&) = delete;
@@ -72,6 +83,7 @@ class tDirectory {
   friend class tInputFile;
   friend class tReplacementFile;
   std::string path_;
+  tNewFiles newFiles_;
   intptr_t handle_ = -1;
   // Learnt once for the run (POSIX): the process number, what a file made in the directory
   // gets without being told (owner, group, the permission bits the umask takes away), and
@@ -114,8 +126,9 @@ class tInputFile {
 
 // A new file written beside `target` and then renamed over it: the way a page is replaced
 // without ever being half-written. Where the system can, the new file has no name until it
-// is complete (POSIX O_TMPFILE); otherwise, and for the moment between naming and renaming,
-// it carries a name from TempNameFor, which the next run removes if a run is killed there.
+// is complete (POSIX O_TMPFILE; see tNewFiles); otherwise, and for the moment between
+// naming and renaming, it carries a name from TempNameFor, which the next run removes if a
+// run is killed there.
 // Every failure throws tFatalError naming the file and the system's reason; a file that
 // was not committed is removed by the destructor.
 class tReplacementFile {
@@ -134,7 +147,7 @@ class tReplacementFile {
 
  private:
   void Start(const std::string& dirIn, const std::string& base, bool exists, uint32_t mode,
-             uint32_t uid, uint32_t gid, const tDirectory* known);
+             uint32_t uid, uint32_t gid, const tDirectory* known, bool unnamed);
   void Discard();
   std::string target_;  // the file replaced, as messages name it
   std::string name_;    // the same, as dir_ reaches it

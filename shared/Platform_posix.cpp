@@ -186,7 +186,8 @@ std::string ErrorText(int code) {
 
 // --- Files beneath a directory -----------------------------------------------------------
 
-tDirectory::tDirectory(const std::string& path) : path_(path) {
+tDirectory::tDirectory(const std::string& path, tNewFiles newFiles)
+    : path_(path), newFiles_(newFiles) {
   const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   handle_ = fd;
   struct stat st;
@@ -453,7 +454,8 @@ tReplacementFile::tReplacementFile(const std::string& target) : target_(target) 
   }
   dir_ = AT_FDCWD;
   const std::string dir = DirPart(target_);
-  Start(dir, target_.substr(dir.size()), exists, st.st_mode & 07777, st.st_uid, st.st_gid, nullptr);
+  Start(dir, target_.substr(dir.size()), exists, st.st_mode & 07777, st.st_uid, st.st_gid, nullptr,
+        true);
 }
 
 tReplacementFile::tReplacementFile(const tFileSpot& spot) : target_(spot.Dir->Path() + spot.Path) {
@@ -468,15 +470,17 @@ tReplacementFile::tReplacementFile(const tFileSpot& spot) : target_(spot.Dir->Pa
     ownsDir_ = true;
   }
   Start("", spot.Path.substr(sub.size()), true, spot.Mode, spot.Uid, spot.Gid,
-        sub.empty() ? spot.Dir : nullptr);
+        sub.empty() ? spot.Dir : nullptr, spot.Dir->newFiles_ == tNewFiles::UnnamedUntilComplete);
 }
 
 // Makes the new file in `dirIn` (relative to dir_) for the file `base` there. It takes the
 // old file's permission bits, with the owner's write bit added, and its owner where we may
 // set it; a new file gets the usual bits. `known` tells what a new file gets anyway, so that
-// fchown and fchmod are left out where they would change nothing.
+// fchown and fchmod are left out where they would change nothing. `unnamed`: without a name
+// until it is complete, where the system can.
 void tReplacementFile::Start(const std::string& dirIn, const std::string& base, bool exists,
-                             uint32_t mode, uint32_t uid, uint32_t gid, const tDirectory* known) {
+                             uint32_t mode, uint32_t uid, uint32_t gid, const tDirectory* known,
+                             bool unnamed) {
   tInjectedFault::Fails(tInjectedFault::Start);
   const int dir = static_cast<int>(dir_);
   name_ = dirIn + base;
@@ -484,10 +488,13 @@ void tReplacementFile::Start(const std::string& dirIn, const std::string& base, 
   const mode_t want = exists ? (mode | S_IWUSR) : 0666;
   int fd = -1;
 #ifdef O_TMPFILE
-  fd = openat(dir, dirIn.empty() ? "." : dirIn.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, want);
+  if (unnamed) {
+    fd = openat(dir, dirIn.empty() ? "." : dirIn.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, want);
+  }
 #endif
   if (fd < 0) {
-    // No unnamed files here (another system, or a file system without them).
+    // Named from the start, or no unnamed files here (another system, or a file system
+    // without them).
     fd = openat(dir, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, want);
     // A file of that name can only be a leftover of a run of ours with this process number.
     if (fd < 0 && errno == EEXIST && unlinkat(dir, temp_.c_str(), 0) == 0)

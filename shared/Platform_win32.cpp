@@ -110,7 +110,8 @@ std::string LastErrorText() {
 // --- Files beneath a directory -----------------------------------------------------------
 
 // No handle: the caller has checked the path as written, as Windows programs do.
-tDirectory::tDirectory(const std::string& path) : path_(path) {}
+tDirectory::tDirectory(const std::string& path, tNewFiles newFiles)
+    : path_(path), newFiles_(newFiles) {}
 
 tDirectory::~tDirectory() = default;
 
