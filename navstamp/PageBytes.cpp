@@ -30,6 +30,11 @@ bool IsSavedForm(std::string_view bytes) {
   return bad == 0;
 }
 
+// What the insertion rule searches for: the anchor, or without one the "<body" line.
+std::string SearchedFragment(std::string_view anchor) {
+  return anchor.empty() ? std::string("<body") : "<a name=\"" + std::string(anchor) + "\"";
+}
+
 size_t LineStart(std::string_view text, size_t at) {
   while (at > 0 && text[at - 1] != '\n') --at;
   return at;
@@ -96,12 +101,12 @@ bool FindInsertionPoint(std::string_view text, std::string_view anchor, size_t& 
   constexpr size_t npos = std::string_view::npos;
   if (!anchor.empty()) {
     if (anchor.find_first_of("\r\n") != npos) return false;
-    const size_t hit = Find("<a name=\"" + std::string(anchor) + "\"", text);
+    const size_t hit = Find(SearchedFragment(anchor), text);
     // Before the anchor's line; after the last line when the page has no such anchor.
     offset = hit == npos ? text.size() : LineStart(text, hit);
     return true;
   }
-  const size_t body = Find("<body", text);
+  const size_t body = Find(SearchedFragment(anchor), text);
   if (body == npos) return false;
   // After the "<body" line, or, when the line below it holds breadcrumbs, after the line
   // below that; never past the end. A "<body" line that ends the page is its own next line.
@@ -115,6 +120,21 @@ bool FindInsertionPoint(std::string_view text, std::string_view anchor, size_t& 
     offset = belowEnd == text.size() ? belowEnd : NextLineStart(text, belowEnd);
   }
   return true;
+}
+
+bool FindInsertionPointWithout(std::string_view text, size_t cut, size_t size,
+                               std::string_view anchor, size_t& offset, std::string& scratch) {
+  // The rule looks at the first hit's line and at most the two lines after it: when the hit
+  // lies before the cut, a few lines after the cut are all the rest it needs.
+  const std::string_view head = text.substr(0, cut), tail = text.substr(cut + size);
+  size_t take = tail.size();
+  if (Find(SearchedFragment(anchor), head) != std::string_view::npos) {
+    take = 0;
+    for (int i = 0; i < 3 && take < tail.size(); ++i) take = NextLineStart(tail, take);
+  }
+  scratch.assign(head);
+  scratch.append(tail.substr(0, take));
+  return FindInsertionPoint(scratch, anchor, offset);
 }
 
 tTablesFound FindTables(std::string_view text, std::string_view table, size_t& at) {

@@ -27,6 +27,11 @@ void AppendLines(tTxtFile& page, std::string_view text);
 // decide (no "<body" line, or no line after it that the rule needs).
 bool FindInsertionPoint(std::string_view text, std::string_view anchor, size_t& offset);
 
+// The same for `text` without the `size` bytes at `cut` (a line start), taken out without
+// copying the whole text where the rule does not need it; `scratch` holds what it needs.
+bool FindInsertionPointWithout(std::string_view text, size_t cut, size_t size,
+                               std::string_view anchor, size_t& offset, std::string& scratch);
+
 // Whether `text` (in saved form) holds navigation tables: the lines that begin one counted,
 // and, for exactly one, whether it is `table` (its lines in saved form) and where.
 enum class tTablesFound { None, OnlyThisOne, Others };

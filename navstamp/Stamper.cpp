@@ -202,6 +202,27 @@ void CheckPage(tTxtFile& page, reachedpage& record, const navtexts& texts, const
 // met before.
 constexpr size_t kMaxWholePage = size_t{1} << 30;
 
+// Replaces the page at `spot` with `page` and `table` inserted at `at`.
+void WriteStamped(stamprun& run, const plat::tFileSpot& spot, std::string_view page, size_t at,
+                  std::string_view table) {
+  std::unique_ptr<tOutputFile_File> out = tOutputFile_File::Replacing(spot, "");
+  std::string& read = run.Buffers.Read;
+  if (page.data() == read.data() + stamprun::kTableRoom && table.size() <= stamprun::kTableRoom) {
+    // The page as read, with room before it: the lines before the table move down into that
+    // room, the table goes after them, and the new page lies in one piece, no copy of the
+    // rest made.
+    char* const start = read.data() + stamprun::kTableRoom - table.size();
+    std::memmove(start, page.data(), at);
+    std::memcpy(start + at, table.data(), table.size());
+    out->WriteDirect(start, static_cast<int32_t>(page.size() + table.size()));
+  } else {
+    out->WriteBlock(page.data(), static_cast<int32_t>(at));
+    out->WriteBlock(table.data(), static_cast<int32_t>(table.size()));
+    out->WriteBlock(page.data() + at, static_cast<int32_t>(page.size() - at));
+  }
+  out->Commit();
+}
+
 bool StampBytes(std::string_view text, bool asSaved, const std::string& anchor,
                 const std::string& table, const plat::tFileSpot& spot, reachedpage* record,
                 bool first, stamprun& run) {
@@ -220,6 +241,18 @@ bool StampBytes(std::string_view text, bool asSaved, const std::string& anchor,
       case tTablesFound::OnlyThisOne: {
         const std::vector<std::string_view> lines = LinesOf(table);
         if (run.Tables.TableLength(lines) != lines.size()) return false;
+        size_t at;
+        if (!FindInsertionPointWithout(text, old, table.size(), anchor, at, run.Buffers.Untabled)) {
+          return false;
+        }
+        if (check) {
+          record->WouldChange = !asSaved || at != old;
+          return true;
+        }
+        if (at == old) {  // the page is as this run leaves it
+          WriteStamped(run, spot, text, 0, {});
+          return true;
+        }
         std::string& rest = run.Buffers.Untabled;
         rest.assign(text.substr(0, old));
         rest.append(text.substr(old + table.size()));
@@ -233,25 +266,10 @@ bool StampBytes(std::string_view text, bool asSaved, const std::string& anchor,
   size_t at;
   if (!FindInsertionPoint(page, anchor, at)) return false;
   if (check) {
-    record->WouldChange = !asSaved || at != old;
+    record->WouldChange = true;  // the page has no table yet
     return true;
   }
-  std::unique_ptr<tOutputFile_File> out = tOutputFile_File::Replacing(spot, "");
-  std::string& read = run.Buffers.Read;
-  if (page.data() == read.data() + stamprun::kTableRoom && table.size() <= stamprun::kTableRoom) {
-    // The page as read, with room before it: the lines before the table move down into that
-    // room, the table goes after them, and the new page lies in one piece, no copy of the
-    // rest made.
-    char* const start = read.data() + stamprun::kTableRoom - table.size();
-    std::memmove(start, page.data(), at);
-    std::memcpy(start + at, table.data(), table.size());
-    out->WriteDirect(start, static_cast<int32_t>(page.size() + table.size()));
-  } else {
-    out->WriteBlock(page.data(), static_cast<int32_t>(at));
-    out->WriteBlock(table.data(), static_cast<int32_t>(table.size()));
-    out->WriteBlock(page.data() + at, static_cast<int32_t>(page.size() - at));
-  }
-  out->Commit();
+  WriteStamped(run, spot, page, at, table);
   return true;
 }
 
