@@ -40,6 +40,35 @@ size_t LineStart(std::string_view text, size_t at) {
   return at;
 }
 
+// The insertion rule on `text`, given the first `hit` of the fragment it searches for (npos
+// for none). No fragment searched for holds a line end, so a hit in the whole text lies
+// within one line, and the first hit is on the first line that holds the fragment.
+bool InsertionPointAt(std::string_view text, std::string_view anchor, size_t hit, size_t& offset) {
+  constexpr size_t npos = std::string_view::npos;
+  if (!anchor.empty()) {
+    // Before the anchor's line; after the last line when the page has no such anchor.
+    offset = hit == npos ? text.size() : LineStart(text, hit);
+    return true;
+  }
+  if (hit == npos) return false;
+  // After the "<body" line, or, when the line below it holds breadcrumbs, after the line
+  // below that; never past the end. A "<body" line that ends the page is its own next line.
+  const size_t bodyStart = LineStart(text, hit);
+  const size_t afterBody = NextLineStart(text, hit);
+  const size_t below = afterBody == text.size() ? bodyStart : afterBody;
+  const size_t belowEnd = NextLineStart(text, below);
+  if (Find("class=\"breadcrumbs\"", text.substr(0, belowEnd), below) == npos) {
+    offset = afterBody == text.size() ? bodyStart : afterBody;
+  } else {
+    offset = belowEnd == text.size() ? belowEnd : NextLineStart(text, belowEnd);
+  }
+  return true;
+}
+
+bool Searchable(std::string_view anchor) {
+  return anchor.find_first_of("\r\n") == std::string_view::npos;
+}
+
 }  // namespace
 
 bool ReadWhole(plat::tInputFile& in, std::string& buffer, size_t room, std::string_view& bytes) {
@@ -96,45 +125,28 @@ void AppendLines(tTxtFile& page, std::string_view text) {
 }
 
 bool FindInsertionPoint(std::string_view text, std::string_view anchor, size_t& offset) {
-  // No fragment searched for holds a line end, so a hit in the whole text lies within one
-  // line, and the first hit is on the first line that holds the fragment.
-  constexpr size_t npos = std::string_view::npos;
-  if (!anchor.empty()) {
-    if (anchor.find_first_of("\r\n") != npos) return false;
-    const size_t hit = Find(SearchedFragment(anchor), text);
-    // Before the anchor's line; after the last line when the page has no such anchor.
-    offset = hit == npos ? text.size() : LineStart(text, hit);
-    return true;
-  }
-  const size_t body = Find(SearchedFragment(anchor), text);
-  if (body == npos) return false;
-  // After the "<body" line, or, when the line below it holds breadcrumbs, after the line
-  // below that; never past the end. A "<body" line that ends the page is its own next line.
-  const size_t bodyStart = LineStart(text, body);
-  const size_t afterBody = NextLineStart(text, body);
-  const size_t below = afterBody == text.size() ? bodyStart : afterBody;
-  const size_t belowEnd = NextLineStart(text, below);
-  if (Find("class=\"breadcrumbs\"", text.substr(0, belowEnd), below) == npos) {
-    offset = afterBody == text.size() ? bodyStart : afterBody;
-  } else {
-    offset = belowEnd == text.size() ? belowEnd : NextLineStart(text, belowEnd);
-  }
-  return true;
+  return Searchable(anchor) &&
+         InsertionPointAt(text, anchor, Find(SearchedFragment(anchor), text), offset);
 }
 
 bool FindInsertionPointWithout(std::string_view text, size_t cut, size_t size,
                                std::string_view anchor, size_t& offset, std::string& scratch) {
+  if (!Searchable(anchor)) return false;
   // The rule looks at the first hit's line and at most the two lines after it: when the hit
-  // lies before the cut, a few lines after the cut are all the rest it needs.
+  // lies before the cut, a few lines after the cut are all the rest it needs. No hit can
+  // span the cut, which is a line start.
+  const std::string fragment = SearchedFragment(anchor);
   const std::string_view head = text.substr(0, cut), tail = text.substr(cut + size);
+  size_t hit = Find(fragment, head);
   size_t take = tail.size();
-  if (Find(SearchedFragment(anchor), head) != std::string_view::npos) {
+  if (hit != std::string_view::npos) {
     take = 0;
     for (int i = 0; i < 3 && take < tail.size(); ++i) take = NextLineStart(tail, take);
   }
   scratch.assign(head);
   scratch.append(tail.substr(0, take));
-  return FindInsertionPoint(scratch, anchor, offset);
+  if (hit == std::string_view::npos) hit = Find(fragment, scratch, head.size());
+  return InsertionPointAt(scratch, anchor, hit, offset);
 }
 
 tTablesFound FindTables(std::string_view text, std::string_view table, size_t& at) {

@@ -1,5 +1,6 @@
 #include "Stamper.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -32,13 +33,12 @@ void WriteImageIfAbsent(const std::string& path, const std::string& resourceName
 // are HTML already, so "&amp;" stays as it is; only a quotation mark would end the value
 // early.
 void AppendQuotesEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    if (c == '"') {
-      out += "&quot;";
-    } else {
-      out += c;
-    }
+  for (size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
+    out.append(text.substr(0, quote));
+    out += "&quot;";
+    text.remove_prefix(quote + 1);
   }
+  out.append(text);
 }
 
 // Appends one table cell's paragraph on the page `pageFile`: the button image `image` linked
@@ -148,7 +148,10 @@ reachedpage& Reach(stamprun& run, const std::string& key, const std::string& pag
                    bool& first) {
   auto [it, added] = run.Reached.try_emplace(key, run.Pages.size());
   first = added;
-  if (added) run.Pages.push_back({pageFile, {}, false});
+  if (added) {
+    run.Pages.emplace_back();
+    run.Pages.back().PageFile = pageFile;
+  }
   return run.Pages[it->second];
 }
 
@@ -164,13 +167,14 @@ bool EndsAtCursorWith(const tTxtFile& page, const std::vector<std::string>& line
 // A check: the page as the run so far would leave it, compared with the file's bytes.
 void CheckPage(tTxtFile& page, reachedpage& record, const navtexts& texts, const stamprun& run) {
   const bool asSaved = page.LoadedAsSaved;
-  if (record.Stamps.size() == 1) {
+  const std::vector<reachedpage::stamp> stamps = record.Stamps();
+  if (stamps.size() == 1) {
     // The page is as a run leaves it when its one table is the new one, in the new one's
     // place: no other arrangement of a page without tables and one table gives the same
     // lines. So the table taken out is all there is to compare.
     tTableScanner::removed old;
     const int tables = run.Tables.RemoveTables(page, &old);
-    const reachedpage::stamp& s = record.Stamps.back();
+    const reachedpage::stamp& s = stamps.back();
     if (!MoveToInsertionPoint(page, s.Anchor) && run.Options.ReportFallback) {
       ReportProblem(run.HelpDir->Path() + record.PageFile + " has no <body line.");
     }
@@ -184,10 +188,10 @@ void CheckPage(tTxtFile& page, reachedpage& record, const navtexts& texts, const
   // A page listed more than once: all its tables again, and the whole text compared.
   const std::string before = asSaved ? SavedText(page) : std::string();
   run.Tables.RemoveTables(page);
-  for (size_t i = 0; i < record.Stamps.size(); ++i) {
-    const reachedpage::stamp& s = record.Stamps[i];
+  for (size_t i = 0; i < stamps.size(); ++i) {
+    const reachedpage::stamp& s = stamps[i];
     const bool placed = MoveToInsertionPoint(page, s.Anchor);
-    if (!placed && run.Options.ReportFallback && i + 1 == record.Stamps.size()) {
+    if (!placed && run.Options.ReportFallback && i + 1 == stamps.size()) {
       ReportProblem(run.HelpDir->Path() + record.PageFile + " has no <body line.");
     }
     InsertNavigationTable(page, NavigationTable(s.PageFile, s.Next, s.Prev, texts));
@@ -227,7 +231,7 @@ bool StampBytes(std::string_view text, bool asSaved, const std::string& anchor,
                 const std::string& table, const plat::tFileSpot& spot, reachedpage* record,
                 bool first, stamprun& run) {
   const bool check = run.Options.Check;
-  if (check && record->Stamps.size() != 1) return false;
+  if (check && record->StampCount != 1) return false;
   if (text.size() > kMaxWholePage) return false;  // written in blocks of at most 2 GiB
 
   // The page without the tables of earlier runs, where that is quick to tell: it has none,
@@ -283,6 +287,7 @@ std::string PageFileOf(const std::string& href) {
 // may have left in that folder goes (the help directory itself is cleared at the start).
 void ClearFolderOnce(const std::string& helpDir, const std::string& href,
                      std::set<std::string>& cleared) {
+  if (href.find_first_of("/\\:") == std::string::npos) return;  // the help directory's own
   const std::string pageFile = PageFileOf(href);
   if (IsOutsideHelpDir(pageFile)) return;
   const std::string folder = plat::DirPart(pageFile);
@@ -291,7 +296,41 @@ void ClearFolderOnce(const std::string& helpDir, const std::string& href,
 
 }  // namespace
 
+void reachedpage::AddStamp(std::string_view pageFile, std::string_view anchor,
+                           const TopicLink& next, const TopicLink& prev) {
+  for (std::string_view text :
+       {pageFile, anchor, std::string_view(next.Href), std::string_view(next.Title),
+        std::string_view(prev.Href), std::string_view(prev.Title)}) {
+    const uint32_t size = static_cast<uint32_t>(text.size());
+    packed_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    packed_.append(text);
+  }
+  ++StampCount;
+}
+
+std::vector<reachedpage::stamp> reachedpage::Stamps() const {
+  std::vector<stamp> stamps(static_cast<size_t>(StampCount));
+  size_t at = 0;
+  auto take = [&](std::string& text) {
+    uint32_t size;
+    std::memcpy(&size, packed_.data() + at, sizeof size);
+    text.assign(packed_, at + sizeof size, size);
+    at += sizeof size + size;
+  };
+  for (stamp& s : stamps) {
+    for (std::string* text :
+         {&s.PageFile, &s.Anchor, &s.Next.Href, &s.Next.Title, &s.Prev.Href, &s.Prev.Title}) {
+      take(*text);
+    }
+  }
+  return stamps;
+}
+
 bool IsOutsideHelpDir(std::string_view pageFile) {
+  // One segment, the common case, is outside only as ".." or after a drive.
+  if (pageFile.find_first_of("/\\") == std::string_view::npos) {
+    return pageFile == ".." || (pageFile.size() >= 2 && pageFile[1] == ':');
+  }
   std::vector<std::string_view> segments;
   return !SplitInsidePath(pageFile, segments);
 }
@@ -343,7 +382,7 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
   bool first = false;
   if (run.Options.Check || run.Options.Restamp) {
     record = &Reach(run, PageKey(run, helpDir, spot.Path), pageFile, first);
-    if (run.Options.Check) record->Stamps.push_back({pageFile, anchor, next, prev});
+    if (run.Options.Check) record->AddStamp(pageFile, anchor, next, prev);
   }
   const std::string table = NavigationTable(pageFile, next, prev, texts);
   if (run.WholePages && StampBytes(text, asSaved, anchor, table, spot, record, first, run)) {

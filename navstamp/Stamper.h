@@ -33,14 +33,22 @@ struct stampoptions {
 // One page as the run has seen it so far.
 struct reachedpage {
   std::string PageFile;  // as the entry that reached it first names it
-  // The tables the page got, in order (kept in a check, which replays them).
+  // One table the page got.
   struct stamp {
     std::string PageFile;  // as the entry names it: the links are written from its folder
     std::string Anchor;
     TopicLink Next, Prev;
   };
-  std::vector<stamp> Stamps;
+  // The tables the page got, in order, kept by a check, which replays them. A run keeps them
+  // for every page, and nearly every page gets one: they are packed into one small block.
+  void AddStamp(std::string_view pageFile, std::string_view anchor, const TopicLink& next,
+                const TopicLink& prev);
+  std::vector<stamp> Stamps() const;
+  int StampCount = 0;
   bool WouldChange = false;  // a check's verdict after the latest stamp
+
+ private:
+  std::string packed_;  // each stamp's six texts, each behind its length
 };
 
 // One run over the pages: what it does, and what it keeps from page to page.

@@ -36,8 +36,8 @@ bool tTxtFile::FindPrev(std::string_view fragment) {
 
 int32_t tTxtFile::ReplaceIn(strrec* rec, std::string_view fragment, std::string_view replacement) {
   const std::string_view t = rec->text;
-  if (!Contains(fragment, t)) return 0;
-  size_t at = t.find(fragment);
+  size_t at = Find(fragment, t);
+  if (at == std::string_view::npos) return 0;
   int32_t count = 0;
   std::string rebuilt;
   size_t from = 0;
@@ -46,7 +46,7 @@ int32_t tTxtFile::ReplaceIn(strrec* rec, std::string_view fragment, std::string_
     rebuilt.append(replacement);
     ++count;
     from = at + fragment.size();
-    at = t.find(fragment, from);
+    at = Find(fragment, t, from);
   }
   rebuilt.append(t.substr(from));
   SetText(rec, rebuilt);
@@ -68,10 +68,20 @@ int32_t tTxtFile::ReplaceInLine(std::string_view fragment, std::string_view repl
 }
 
 void tTxtFile::RemoveAll(std::string_view fragment) {
+  // One walk: a line that is just the fragment goes, and the fragment goes from every other
+  // line. The cursor ends on the last line.
+  if (fragment.empty()) {
+    GoLast();
+    return;
+  }
   GoTop();
-  while (FindNext(fragment))
-    if (Current->text == fragment) DeleteLineBack();
-  ReplaceAll(fragment, "");
+  while (NextLine()) {
+    if (Current->text == fragment) {
+      DeleteLineBack();
+    } else {
+      ReplaceIn(Current, fragment, "");
+    }
+  }
 }
 
 void tTxtFile::SplitLines(std::string_view fragment) {
