@@ -476,10 +476,10 @@ stamptally StampDirectory(std::string helpDir, const navtexts& texts, const stam
   topics->GoTop();
   TopicLink prev;
   topics->NextLine();
-  TopicLink cur = ParseTocLink(topics->GetLine());
+  TopicLink cur = ParseTocLink(topics->LineRef());
   progress->Step();
   while (topics->NextLine()) {
-    TopicLink next = ParseTocLink(topics->GetLine());
+    TopicLink next = ParseTocLink(topics->LineRef());
     progress->Step();
     if (Pos("#", next.Href) != 0) continue;
     stamp(cur, next, prev);

@@ -81,28 +81,29 @@ std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir) {
   return doc;
 }
 
-TopicLink ParseTocLink(std::string line) {
+TopicLink ParseTocLink(std::string_view line) {
+  constexpr size_t npos = std::string_view::npos;
   // A script link that opens or closes a branch comes before the topic's own link.
-  if (BeginsWith("<a href='javascript:", line)) {
-    const int end = Pos("</a>", line);
-    if (end != 0) line = TailFrom(line, end + 4);
+  if (line.starts_with("<a href='javascript:")) {
+    const size_t end = line.find("</a>");
+    if (end != npos) line.remove_prefix(end + 4);
   }
-  if (BeginsWith("<a href=\"", line)) {
-    const std::string s = TailFrom(line, 10);
-    const int p = Pos("\">", s);
-    if (p == 0) return {};
-    std::string href = s.substr(0, p - 1);
-    const std::string rest = TailFrom(s, p + 2);
-    if (!EndsWith("</a>", rest)) return {};
+  if (line.starts_with("<a href=\"")) {
+    const std::string_view s = line.substr(9);
+    const size_t p = s.find("\">");
+    if (p == npos) return {};
+    std::string_view href = s.substr(0, p);
+    const std::string_view rest = s.substr(p + 2);
+    if (!rest.ends_with("</a>")) return {};
     TopicLink link;
-    link.Title = Trim(std::string_view(rest).substr(0, rest.size() - 4));
-    const int title = Pos("\" title", href);
-    if (title != 0) href.resize(title - 1);
+    link.Title = Trim(rest.substr(0, rest.size() - 4));
+    const size_t title = href.find("\" title");
+    if (title != npos) href = href.substr(0, title);
     link.Href = href;
     return link;
   }
-  if (Pos("<tr", line) == 0) {
-    ReportProblemAndWait("not <a href=>: \"" + line + "\"");
+  if (line.find("<tr") == npos) {
+    ReportProblemAndWait("not <a href=>: \"" + std::string(line) + "\"");
   }
   return {};
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "TxtFile.h"
 
@@ -20,4 +21,4 @@ std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir);
 
 // Reads one topic line. A line that is neither a link nor table markup is reported, and
 // one line of input is read and discarded so the user can take note before going on.
-TopicLink ParseTocLink(std::string line);
+TopicLink ParseTocLink(std::string_view line);
