@@ -20,13 +20,22 @@ size_t NextLineStart(std::string_view text, size_t at) {
 bool IsSavedForm(std::string_view bytes) {
   if (bytes.empty()) return true;
   if (bytes.back() != '\n' || bytes.ends_with("\n\x1A\r\n") || bytes == "\x1A\r\n") return false;
-  // One branch-free pass over the page (the compiler turns it into vector code): an LF
-  // without a CR before it shows.
+  // An LF without a CR before it shows in a branch-free pass over blocks of 64 bytes, which
+  // compilers turn into vector code even at -O2; the rest goes byte by byte.
   const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  unsigned char bad = b[0] == '\n';
-  for (size_t i = 1; i < bytes.size(); ++i) {
-    bad |= static_cast<unsigned char>((b[i] == '\n') & (b[i - 1] != '\r'));
+  const size_t n = bytes.size();
+  if (b[0] == '\n') return false;
+  size_t i = 1;
+  for (; i + 64 <= n; i += 64) {
+    const unsigned char* p = b + i;
+    unsigned char bad = 0;
+    for (size_t j = 0; j < 64; ++j) {
+      bad |= static_cast<unsigned char>((p[j] == '\n') > (p[j - 1] == '\r'));
+    }
+    if (bad) return false;
   }
+  unsigned char bad = 0;
+  for (; i < n; ++i) bad |= static_cast<unsigned char>((b[i] == '\n') > (b[i - 1] == '\r'));
   return bad == 0;
 }
 
