@@ -6,9 +6,10 @@
 
 namespace {
 
-// The first line of every navigation table. Its rarest bytes are its digits, which makes
-// it quick to find.
+// The first line of every navigation table, and the part of it looked for: it begins with a
+// digit, a byte far rarer in a page than the markup bytes the line begins and ends with.
 const std::string_view kTableLine = "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">";
+const size_t kSought = kTableLine.find('0');
 
 // The offset just past the line end of the line that holds `at`.
 size_t NextLineStart(std::string_view text, size_t at) {
@@ -160,9 +161,13 @@ bool FindInsertionPointWithout(std::string_view text, size_t cut, size_t size,
 
 tTablesFound FindTables(std::string_view text, std::string_view table, size_t& at) {
   size_t found = 0;
-  for (size_t hit = Find(kTableLine, text); hit != std::string_view::npos;
-       hit = Find(kTableLine, text, hit + 1)) {
-    if ((hit > 0 && text[hit - 1] != '\n') || text.substr(hit + kTableLine.size(), 2) != "\r\n") {
+  const std::string_view sought = kTableLine.substr(kSought);
+  for (size_t tail = Find(sought, text, kSought); tail != std::string_view::npos;
+       tail = Find(sought, text, tail + 1)) {
+    const size_t hit = tail - kSought;
+    if ((hit > 0 && text[hit - 1] != '\n') ||
+        text.substr(hit, kSought) != kTableLine.substr(0, kSought) ||
+        text.substr(tail + sought.size(), 2) != "\r\n") {
       continue;
     }
     if (found++ > 0) return tTablesFound::Others;
