@@ -1,9 +1,13 @@
 #include "StrUtil.h"
 
+#include <cstdint>
 #include <cstring>
 
 bool BeginsWith(std::string_view prefix, std::string_view text) {
-  return text.substr(0, prefix.size()) == prefix;
+  // Most lines differ from the prefix at their first byte: that test costs no call.
+  if (prefix.empty()) return true;
+  return text.size() >= prefix.size() && text[0] == prefix[0] &&
+         std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 bool EndsWith(std::string_view suffix, std::string_view text) {
@@ -59,35 +63,94 @@ size_t Find(std::string_view fragment, std::string_view text, size_t from) {
   return std::string_view::npos;
 }
 
-bool Contains(std::string_view fragment, std::string_view text) {
-  return Find(fragment, text) != std::string_view::npos;
-}
-
 static char LowerByte(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101;
+constexpr uint64_t kHighs = 0x8080808080808080;
+
+uint64_t Load8(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// One end of a fragment as the search compares it: a text byte matches when it equals
+// `byte` after OR with `fold`, which is 0x20 for a lower-case letter whose case is ignored
+// (and so matches that letter in both cases) and 0 otherwise.
+struct tEnd {
+  char byte;
+  char fold;
+  bool Matches(char c) const { return static_cast<char>(c | fold) == byte; }
+};
+
+tEnd EndOf(char c, bool ignoreCase) {
+  return {c, static_cast<char>(ignoreCase && c >= 'a' && c <= 'z' ? 0x20 : 0)};
+}
+
+// True when at some position i below `count` the text's byte i matches `first`, its byte
+// i + span - 1 matches `last`, and whole(i) says the fragment is there. Eight positions are
+// tested at once for both ends: a byte of `miss` is zero exactly where both ends match. The
+// last eight positions overlap the ones before, so no position is tested one by one unless
+// the text is shorter than that.
+template <class Whole>
+bool AnyPosition(const char* text, size_t count, size_t span, tEnd first, tEnd last, Whole whole) {
+  auto at = [&](size_t i) {
+    return first.Matches(text[i]) && last.Matches(text[i + span - 1]) && whole(i);
+  };
+  if (count < 8) {
+    for (size_t i = 0; i < count; ++i)
+      if (at(i)) return true;
+    return false;
+  }
+  const uint64_t f = kOnes * static_cast<unsigned char>(first.byte);
+  const uint64_t ff = kOnes * static_cast<unsigned char>(first.fold);
+  const uint64_t l = kOnes * static_cast<unsigned char>(last.byte);
+  const uint64_t lf = kOnes * static_cast<unsigned char>(last.fold);
+  for (size_t i = 0;; i += 8) {
+    if (i + 8 > count) i = count - 8;
+    const uint64_t miss = ((Load8(text + i) | ff) ^ f) | ((Load8(text + i + span - 1) | lf) ^ l);
+    if ((miss - kOnes) & ~miss & kHighs) {  // some byte of `miss` is zero
+      for (size_t k = i; k < i + 8; ++k)
+        if (at(k)) return true;
+    }
+    if (i + 8 == count) return false;
+  }
+}
+
+}  // namespace
+
+// Lines are short and full of the bytes that most fragments begin and end with ('<', '"',
+// letters, blanks), so such a fragment is looked for at eight positions at once. A fragment
+// that begins or ends with a seldom byte ('*', a digit) is found faster by Find's jumps from
+// one occurrence of that byte to the next.
+bool Contains(std::string_view fragment, std::string_view text) {
+  const size_t m = fragment.size();
+  if (m == 0 || m > text.size()) return false;
+  if (Commonness(fragment[0]) == 0 || Commonness(fragment[m - 1]) == 0)
+    return Find(fragment, text) != std::string_view::npos;
+  return AnyPosition(
+      text.data(), text.size() - m + 1, m, EndOf(fragment[0], false), EndOf(fragment[m - 1], false),
+      [&](size_t i) { return std::memcmp(text.data() + i, fragment.data(), m) == 0; });
 }
 
 // The text's bytes are folded as they are compared, without a lower-cased copy.
 bool ContainsNoCase(std::string_view lowered, std::string_view text) {
   const size_t m = lowered.size();
-  const size_t n = text.size() + 1;  // with the appended blank
-  if (m == 0 || m > n) return false;
-  auto at = [&](size_t i) { return i < text.size() ? LowerByte(text[i]) : ' '; };
-  const char first = lowered[0];
-  const bool firstIsLetter = first >= 'a' && first <= 'z';
-  for (size_t i = 0; i + m <= n; ++i) {
-    if (!firstIsLetter && i < text.size()) {
-      // Jump to the next byte that can begin a match; no other byte folds to `first`.
-      const void* hit = std::memchr(text.data() + i, first, text.size() - i);
-      i = hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
-      if (i + m > n) return false;
-    }
-    if (at(i) != first) continue;
-    size_t k = 1;
-    while (k < m && at(i + k) == lowered[k]) ++k;
-    if (k == m) return true;
-  }
-  return false;
+  if (m == 0 || m > text.size() + 1) return false;
+  auto whole = [&](size_t i) {
+    size_t k = 0;
+    while (k < m && (i + k < text.size() ? LowerByte(text[i + k]) : ' ') == lowered[k]) ++k;
+    return k == m;
+  };
+  // Positions within the text, then the one that ends with the appended blank.
+  if (m <= text.size() && AnyPosition(text.data(), text.size() - m + 1, m, EndOf(lowered[0], true),
+                                      EndOf(lowered[m - 1], true), whole))
+    return true;
+  return lowered[m - 1] == ' ' && whole(text.size() + 1 - m);
 }
 
 static bool IsBlank(char c) {
