@@ -1,7 +1,7 @@
 // Where a vellumfix run spends its time: the bookshelf rewrite of one page, taken apart into
-// Load, passes 1 to 7 (one walk), passes 8 and 9, Save and Clear, with the wall-clock and processor
-// time of each and the peak memory after it. The page is read from <page> and saved to <out>, so
-// the input stays as it is.
+// Load, passes 1 to 7 (one walk), passes 8 and 9 (another walk), Save and Clear, with the
+// wall-clock and processor time of each and the peak memory after it. The page is read from
+// <page> and saved to <out>, so the input stays as it is.
 //   phases <page> <out>
 #include <chrono>
 #include <cstdio>
@@ -40,8 +40,7 @@ int main(int argc, char** argv) {
   const std::pair<const char*, std::function<void()>> phases[] = {
       {"Load", [&] { page.Load(argv[1]); }},
       {"1-7 in one walk", [&] { RunLinePasses(page); }},
-      {"8 move id blocks", [&] { MoveIdBlocksBehindSiblings(page); }},
-      {"9 marker lines", [&] { RemoveMarkerLines(page); }},
+      {"8 and 9 in one walk", [&] { MoveIdBlocksAndRemoveMarkerLines(page); }},
       {"Save",
        [&] {
          page.FileName = argv[2];

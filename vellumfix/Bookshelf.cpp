@@ -136,6 +136,82 @@ void MoveBlockBehindSiblings(tTxtFile& page) {
   page.FindPrev(kBeforeMarker);
 }
 
+bool HoldsMarker(std::string_view line) {
+  return Contains("***", line) && (Contains(kBeforeMarker, line) || Contains(kAfterMarker, line) ||
+                                   Contains(kAfterLastMarker, line));
+}
+
+// Pass 9 for the next `lines` lines after the cursor, or for all of them when `lines` is
+// negative; the cursor ends on the last line looked at, or on the line before it when that
+// one went.
+void DropMarkerLines(tTxtFile& page, int32_t lines) {
+  for (int32_t looked = 0; looked != lines && page.NextLine(); ++looked) {
+    if (HoldsMarker(page.LineRef())) {
+      page.DeleteLineBack();
+      page.Modified = true;
+    }
+  }
+}
+
+// Pass 8, and with `dropMarkers` pass 9 in the same walk. Pass 8 looks back no further than
+// the line before the paragraph it works on, so once the walk has moved past a line that is
+// not a bookshelf paragraph, the lines before that line are final: pass 9 drops their marker
+// lines right there, while they are still in the cache, and does the rest at the end.
+void MoveIdBlocks(tTxtFile& page, bool dropMarkers) {
+  // On a malformed page (a "<div id" block that is never closed) the same paragraph could
+  // collect its moved blocks again without end. On a page whose blocks and cells are closed
+  // by lines of their own, every move takes a different block of two or more lines, so no
+  // paragraph needs as many moves as the page has lines: past that, stop moving for it.
+  const int32_t moveLimit = page.Count;
+  const strrec* movingFor = nullptr;
+  int32_t moves = 0;
+  int32_t unfiltered = 1;  // the first line that pass 9 has not looked at
+
+  page.GoTop();
+  while (page.NextLine()) {
+    if (!BeginsWith(kShelfParagraph, page.LineRef())) {
+      if (dropMarkers) {
+        const int32_t behind = page.LineNo - unfiltered;
+        page.SkipBack(behind + 1);
+        DropMarkerLines(page, behind);
+        page.NextLine();
+        unfiltered = page.LineNo;
+      }
+      continue;
+    }
+    const strrec* paragraph = page.Current;
+    page.SetMark();
+    if (!page.NextLine()) continue;
+    if (!BeginsWith("<div id", page.LineRef())) {
+      page.PrevLine();
+      continue;
+    }
+    if (!page.FindNext(kDivClose)) continue;
+    if (!TrimmedIs(page, kDivClose)) continue;
+    page.NextLine();
+
+    if (paragraph != movingFor) {
+      movingFor = paragraph;
+      moves = 0;
+    }
+    if (BeginsWith("<div", page.LineRef()) && moves < moveLimit) {
+      ++moves;
+      MoveBlockBehindSiblings(page);
+      page.Modified = true;
+    } else if (page.LineRef() == kAfterMarker) {
+      page.DeleteLines(1);
+      if (page.FindNext(kAfterLastMarker)) page.DeleteLines(1);
+      page.Modified = true;
+    } else {
+      page.PrevLine();
+    }
+  }
+  if (dropMarkers) {
+    page.SkipBack(page.LineNo - unfiltered + 1);
+    DropMarkerLines(page, -1);
+  }
+}
+
 }  // namespace
 
 void SplitGluedTables(tTxtFile& page) {
@@ -207,61 +283,20 @@ void RunLinePasses(tTxtFile& page) {
 }
 
 void MoveIdBlocksBehindSiblings(tTxtFile& page) {
-  // On a malformed page (a "<div id" block that is never closed) the same paragraph could
-  // collect its moved blocks again without end. On a page whose blocks and cells are closed
-  // by lines of their own, every move takes a different block of two or more lines, so no
-  // paragraph needs as many moves as the page has lines: past that, stop moving for it.
-  const int32_t moveLimit = page.Count;
-  const strrec* movingFor = nullptr;
-  int32_t moves = 0;
-
-  page.GoTop();
-  while (page.FindNext(kShelfParagraph)) {
-    if (!BeginsWith(kShelfParagraph, page.LineRef())) continue;
-    const strrec* paragraph = page.Current;
-    page.SetMark();
-    if (!page.NextLine()) continue;
-    if (!BeginsWith("<div id", page.LineRef())) {
-      page.PrevLine();
-      continue;
-    }
-    if (!page.FindNext(kDivClose)) continue;
-    if (!TrimmedIs(page, kDivClose)) continue;
-    page.NextLine();
-
-    if (paragraph != movingFor) {
-      movingFor = paragraph;
-      moves = 0;
-    }
-    if (BeginsWith("<div", page.LineRef()) && moves < moveLimit) {
-      ++moves;
-      MoveBlockBehindSiblings(page);
-      page.Modified = true;
-    } else if (page.LineRef() == kAfterMarker) {
-      page.DeleteLines(1);
-      if (page.FindNext(kAfterLastMarker)) page.DeleteLines(1);
-      page.Modified = true;
-    } else {
-      page.PrevLine();
-    }
-  }
+  MoveIdBlocks(page, false);
 }
 
 void RemoveMarkerLines(tTxtFile& page) {
   // One walk for the three marker texts, which all begin with "***".
   page.GoTop();
-  while (page.NextLine()) {
-    const std::string_view line = page.LineRef();
-    if (Contains("***", line) && (Contains(kBeforeMarker, line) || Contains(kAfterMarker, line) ||
-                                  Contains(kAfterLastMarker, line))) {
-      page.DeleteLineBack();
-      page.Modified = true;
-    }
-  }
+  DropMarkerLines(page, -1);
+}
+
+void MoveIdBlocksAndRemoveMarkerLines(tTxtFile& page) {
+  MoveIdBlocks(page, true);
 }
 
 void RewriteBookshelfPage(tTxtFile& page) {
   RunLinePasses(page);
-  MoveIdBlocksBehindSiblings(page);
-  RemoveMarkerLines(page);
+  MoveIdBlocksAndRemoveMarkerLines(page);
 }

@@ -8,7 +8,7 @@
 #include "TxtFile.h"
 
 // Runs the nine passes below on `page`, in order: passes 1 to 7 in one walk
-// (RunLinePasses), then 8 and 9. The cursor ends anywhere.
+// (RunLinePasses), then 8 and 9 in another. The cursor ends anywhere.
 void RewriteBookshelfPage(tTxtFile& page);
 
 // Passes 1 to 7 in one walk over the page, which comes out as after running them one after
@@ -35,3 +35,6 @@ void RemoveSpacersBeforeDivEnd(tTxtFile& page);
 void MoveIdBlocksBehindSiblings(tTxtFile& page);
 // 9: every line holding one of the marker texts goes.
 void RemoveMarkerLines(tTxtFile& page);
+// Passes 8 and 9 in one walk, with the page coming out as after running them one after the
+// other.
+void MoveIdBlocksAndRemoveMarkerLines(tTxtFile& page);

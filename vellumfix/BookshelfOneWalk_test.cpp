@@ -263,6 +263,12 @@ const std::vector<tPair>& Pairs() {
       {"7", reference::RemoveSpacersBeforeDivEnd, RemoveSpacersBeforeDivEnd},
       {"8", reference::MoveIdBlocksBehindSiblings, MoveIdBlocksBehindSiblings},
       {"9", reference::RemoveMarkerLines, RemoveMarkerLines},
+      {"8 and 9",
+       [](tTxtFile& p) {
+         reference::MoveIdBlocksBehindSiblings(p);
+         reference::RemoveMarkerLines(p);
+       },
+       MoveIdBlocksAndRemoveMarkerLines},
       {"1 to 7", reference::RunLinePasses, RunLinePasses},
       {"all nine", reference::RewriteBookshelfPage, RewriteBookshelfPage},
   };
