@@ -1,5 +1,6 @@
 #include "StrUtil.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -28,11 +29,18 @@ int Pos(std::string_view fragment, std::string_view text) {
 }
 
 // How often a byte turns up in a page: letters and blanks in every word, markup bytes in
-// every tag, and the rest (digits, capitals, other signs) seldom.
+// every tag, and the rest (digits, capitals, other signs) seldom. A table, since the
+// searches ask at every line.
+static constexpr std::array<unsigned char, 256> kCommonness = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = 2;
+  table[' '] = 2;
+  for (unsigned char c : {'<', '>', '/', '"', '='}) table[c] = 1;
+  return table;
+}();
+
 static int Commonness(char c) {
-  if ((c >= 'a' && c <= 'z') || c == ' ') return 2;
-  if (c == '<' || c == '>' || c == '/' || c == '"' || c == '=') return 1;
-  return 0;
+  return kCommonness[static_cast<unsigned char>(c)];
 }
 
 // The search jumps with memchr from one occurrence of the fragment's rarest byte to the
