@@ -136,6 +136,7 @@ void MoveBlockBehindSiblings(tTxtFile& page) {
   page.FindPrev(kBeforeMarker);
 }
 
+// The three marker texts all begin with "***", which few lines hold.
 bool HoldsMarker(std::string_view line) {
   return Contains("***", line) && (Contains(kBeforeMarker, line) || Contains(kAfterMarker, line) ||
                                    Contains(kAfterLastMarker, line));
@@ -154,9 +155,10 @@ void DropMarkerLines(tTxtFile& page, int32_t lines) {
 }
 
 // Pass 8, and with `dropMarkers` pass 9 in the same walk. Pass 8 looks back no further than
-// the line before the paragraph it works on, so once the walk has moved past a line that is
-// not a bookshelf paragraph, the lines before that line are final: pass 9 drops their marker
-// lines right there, while they are still in the cache, and does the rest at the end.
+// the line before the paragraph it works on, and every later paragraph lies ahead of the
+// walk; so once the walk stands on a line that is no bookshelf paragraph, the lines before
+// that line are final. Pass 9 drops their marker lines right there, while they are still in
+// the cache, and does the rest at the end.
 void MoveIdBlocks(tTxtFile& page, bool dropMarkers) {
   // On a malformed page (a "<div id" block that is never closed) the same paragraph could
   // collect its moved blocks again without end. On a page whose blocks and cells are closed
@@ -287,7 +289,6 @@ void MoveIdBlocksBehindSiblings(tTxtFile& page) {
 }
 
 void RemoveMarkerLines(tTxtFile& page) {
-  // One walk for the three marker texts, which all begin with "***".
   page.GoTop();
   DropMarkerLines(page, -1);
 }
