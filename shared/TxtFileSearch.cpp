@@ -36,8 +36,9 @@ bool tTxtFile::FindPrev(std::string_view fragment) {
 
 int32_t tTxtFile::ReplaceIn(strrec* rec, std::string_view fragment, std::string_view replacement) {
   const std::string_view t = rec->text;
+  // Most lines do not hold the fragment, and Contains tells that fastest.
+  if (!Contains(fragment, t)) return 0;
   size_t at = Find(fragment, t);
-  if (at == std::string_view::npos) return 0;
   int32_t count = 0;
   std::string rebuilt;
   size_t from = 0;
