@@ -43,13 +43,18 @@ static int Commonness(char c) {
   return kCommonness[static_cast<unsigned char>(c)];
 }
 
-// The search jumps with memchr from one occurrence of the fragment's first or last byte,
-// whichever is rarer, to the next, so that a fragment such as " cellpadding=\"2\"" is not
-// tried at every blank; a candidate's byte at the other end is checked before the rest.
+// The search jumps with memchr from one occurrence of the fragment's rarest byte to the
+// next, so that a fragment such as " cellpadding=\"2\"" is not tried at every blank; one
+// more byte of a candidate is checked before the rest.
 size_t Find(std::string_view fragment, std::string_view text, size_t from) {
   const size_t m = fragment.size();
   if (m == 0 || from > text.size() || m > text.size() - from) return std::string_view::npos;
-  const size_t a = Commonness(fragment[m - 1]) < Commonness(fragment[0]) ? m - 1 : 0;
+  // The anchor: the fragment's last or first byte, whichever is rarer, unless a byte
+  // between them is rarer still (the digit in " cellpadding=\"2\"").
+  size_t a = Commonness(fragment[m - 1]) < Commonness(fragment[0]) ? m - 1 : 0;
+  for (size_t i = 1; i + 1 < m && Commonness(fragment[a]) > 0; ++i) {
+    if (Commonness(fragment[i]) < Commonness(fragment[a])) a = i;
+  }
   const size_t other = m - 1 - a;
   const char anchor = fragment[a];
   const char* p = text.data() + from + a;
