@@ -164,6 +164,19 @@ std::vector<std::string> ListDirectory(const std::string& pattern) {
   std::vector<std::string> names;
   std::string dir = DirPart(pattern);
   std::string mask = pattern.substr(dir.size());
+  if (!mask.empty() && mask.find_first_of("*?") == std::string::npos) {
+    // One name: asked of the directory directly instead of read from a listing of
+    // thousands, with the same answer (an entry of any kind, in a directory we may read).
+    // Where the directory does not answer (no search permission), the listing decides.
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    struct stat st;
+    const int found = fstatat(fd, mask.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+    const int err = errno;
+    ::close(fd);
+    if (found == 0) return {mask};
+    if (err == ENOENT) return names;
+  }
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return names;
   while (dirent* e = readdir(d))
