@@ -21,17 +21,19 @@ size_t NextLineStart(std::string_view text, size_t at) {
 // counts). Blocks of 64 bytes with a branch-free flag each, which compilers turn into vector
 // code even at -O2; the rest byte by byte.
 inline __attribute__((always_inline)) bool LoneLf(const unsigned char* b, size_t n) {
+  const unsigned char* const before = b - 1;  // before[i] is the byte before b[i]
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
-    const unsigned char* p = b + i;
+    const unsigned char* const p = b + i;
+    const unsigned char* const q = before + i;
     unsigned char bad = 0;
     for (size_t j = 0; j < 64; ++j) {
-      bad |= static_cast<unsigned char>((p[j] == '\n') > (p[j - 1] == '\r'));
+      bad |= static_cast<unsigned char>((p[j] == '\n') > (q[j] == '\r'));
     }
     if (bad) return true;
   }
   unsigned char bad = 0;
-  for (; i < n; ++i) bad |= static_cast<unsigned char>((b[i] == '\n') > (b[i - 1] == '\r'));
+  for (; i < n; ++i) bad |= static_cast<unsigned char>((b[i] == '\n') > (before[i] == '\r'));
   return bad != 0;
 }
 

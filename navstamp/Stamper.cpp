@@ -216,8 +216,8 @@ void WriteStamped(stamprun& run, const plat::tFileSpot& spot, std::string_view p
     // room, the table goes after them, and the new page lies in one piece, no copy of the
     // rest made.
     char* const start = read.data() + stamprun::kTableRoom - table.size();
-    std::memmove(start, page.data(), at);
-    std::memcpy(start + at, table.data(), table.size());
+    if (at > 0) std::memmove(start, page.data(), at);
+    if (!table.empty()) std::memcpy(start + at, table.data(), table.size());
     out->WriteDirect(start, static_cast<int32_t>(page.size() + table.size()));
   } else {
     out->WriteBlock(page.data(), static_cast<int32_t>(at));

@@ -26,7 +26,7 @@ void tOutputFile::WriteLine(std::string_view text) {
   // long for that goes through one joined copy.
   if (text.size() + 2 < static_cast<size_t>(kBufSize) &&
       text.size() + 2 <= static_cast<size_t>(BufFree)) {
-    std::memcpy(OutBuf + BufUsed, text.data(), text.size());
+    if (!text.empty()) std::memcpy(OutBuf + BufUsed, text.data(), text.size());
     OutBuf[BufUsed + text.size()] = '\r';
     OutBuf[BufUsed + text.size() + 1] = '\n';
     BufUsed += static_cast<int32_t>(text.size() + 2);
