@@ -4,6 +4,10 @@
 
 #include "StrUtil.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The first line of every navigation table, and the part of it looked for: it begins with a
@@ -42,9 +46,23 @@ bool LoneLfBaseline(const unsigned char* b, size_t n) {
 }
 
 #if defined(__x86_64__)
-// The same with 32-byte vectors, for the processors that have them: twice as fast.
+// The same with 32-byte vectors, for the processors that have them. The flags are gathered
+// over the whole text and looked at once: a page in saved form, the common case, is read to
+// its end anyway. Two vectors a round, so that the loop costs little beside the compares.
 __attribute__((target("avx2"))) bool LoneLfAvx2(const unsigned char* b, size_t n) {
-  return LoneLf(b, n);
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  __m256i bad = _mm256_setzero_si256();
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    for (size_t at = i; at < i + 64; at += 32) {
+      const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at));
+      const __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at - 1));
+      bad = _mm256_or_si256(
+          bad, _mm256_andnot_si256(_mm256_cmpeq_epi8(prev, cr), _mm256_cmpeq_epi8(here, lf)));
+    }
+  }
+  return !_mm256_testz_si256(bad, bad) || LoneLf(b + i, n - i);
 }
 #endif
 

@@ -58,6 +58,24 @@ TEST(SavedForm, IsWhatLoadAndSaveMakeOfAnyBytes) {
   }
 }
 
+TEST(SavedForm, FindsALoneLfAnywhereInALongPage) {
+  // Lines of every length up to 70 in saved form: long enough for the vector loops, with
+  // line ends at every offset within a block and in the tail after the last block.
+  std::string page;
+  for (int i = 0; i <= 70; ++i) page += std::string(static_cast<size_t>(i), 'x') + "\r\n";
+  for (const size_t size : {page.size(), page.size() - 5}) {
+    const std::string text = page.substr(0, page.rfind('\n', size - 1) + 1);
+    std::string scratch;
+    EXPECT_EQ(SavedForm(text, scratch).data(), text.data());
+    for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', lf + 1)) {
+      std::string broken = text;
+      broken.erase(lf - 1, 1);  // the CR before this LF
+      SCOPED_TRACE(lf);
+      EXPECT_EQ(SavedForm(broken, scratch), text);
+    }
+  }
+}
+
 // The outcome of one page of a run: the bytes the page ends with, what the run printed, the
 // result, and a check's verdict.
 struct Outcome {

@@ -8,7 +8,7 @@ bool SplitInsidePath(std::string_view path, std::vector<std::string_view>& segme
   if (path.size() >= 2 && path[1] == ':') return false;  // a drive, as in "c:\x" or "c:x"
   size_t start = 0;
   while (start <= path.size()) {
-    size_t end = path.find_first_of("/\\", start);
+    size_t end = FindSeparator(path, start);
     if (end == std::string_view::npos) end = path.size();
     const std::string_view segment = path.substr(start, end - start);
     if (segment == "..") {
@@ -24,7 +24,7 @@ bool SplitInsidePath(std::string_view path, std::vector<std::string_view>& segme
 
 std::string LinkFromPage(std::string_view pagePath, std::string_view target) {
   // A page in the help directory itself, the common case, needs no work.
-  if (pagePath.find_first_of("/\\") == std::string_view::npos) return std::string(target);
+  if (FindSeparator(pagePath) == std::string_view::npos) return std::string(target);
   std::vector<std::string_view> folder;
   if (!SplitInsidePath(pagePath, folder) || folder.size() < 2) return std::string(target);
   folder.pop_back();  // the page's own name
@@ -32,7 +32,7 @@ std::string LinkFromPage(std::string_view pagePath, std::string_view target) {
   const size_t hash = std::min(target.find('#'), target.size());
   const std::string_view path = target.substr(0, hash);
   // A colon before the first separator begins a scheme ("http:", "mailto:").
-  const bool scheme = path.find(':') < path.find_first_of("/\\");
+  const bool scheme = path.find(':') < FindSeparator(path);
   std::vector<std::string_view> segments;
   if (path.empty() || scheme || !SplitInsidePath(path, segments)) return std::string(target);
 

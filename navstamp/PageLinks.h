@@ -6,6 +6,16 @@
 #include <string_view>
 #include <vector>
 
+// The offset of the first "/" or "\" in `path` from `from` on, or npos. Paths are short and
+// searched for every page: a plain loop is far cheaper here than find_first_of, which looks
+// each character up in the set.
+inline size_t FindSeparator(std::string_view path, size_t from = 0) {
+  for (size_t i = from; i < path.size(); ++i) {
+    if (path[i] == '/' || path[i] == '\\') return i;
+  }
+  return std::string_view::npos;
+}
+
 // Splits `path`, relative to the help directory, into its segments at "/" and "\". "." and
 // empty segments are dropped and "sub/.." cancels out. False for a path that does not stay
 // inside the help directory: one that begins with a separator or a drive ("c:"), or climbs

@@ -126,8 +126,9 @@ std::string SavedText(const tTxtFile& page) {
 // is its own key; any other path is made full, by the system's rules, and then taken
 // relative to the help directory again.
 std::string PageKey(stamprun& run, const std::string& helpDir, const std::string& spotPath) {
-  const bool plainName = !spotPath.empty() && spotPath.find_first_of("/\\:") == std::string::npos &&
-                         spotPath.back() != '.' && spotPath.back() != ' ';
+  const bool plainName = !spotPath.empty() && FindSeparator(spotPath) == std::string::npos &&
+                         spotPath.find(':') == std::string::npos && spotPath.back() != '.' &&
+                         spotPath.back() != ' ';
   if (plainName) return spotPath;
   if (run.FullHelpDir.empty()) run.FullHelpDir = plat::AbsolutePath(helpDir);
   std::string full = plat::AbsolutePath(helpDir + spotPath);
@@ -287,7 +288,8 @@ std::string PageFileOf(const std::string& href) {
 // may have left in that folder goes (the help directory itself is cleared at the start).
 void ClearFolderOnce(const std::string& helpDir, const std::string& href,
                      std::set<std::string>& cleared) {
-  if (href.find_first_of("/\\:") == std::string::npos) return;  // the help directory's own
+  // A page of the help directory itself.
+  if (FindSeparator(href) == std::string::npos && href.find(':') == std::string::npos) return;
   const std::string pageFile = PageFileOf(href);
   if (IsOutsideHelpDir(pageFile)) return;
   const std::string folder = plat::DirPart(pageFile);
@@ -328,7 +330,7 @@ std::vector<reachedpage::stamp> reachedpage::Stamps() const {
 
 bool IsOutsideHelpDir(std::string_view pageFile) {
   // One segment, the common case, is outside only as ".." or after a drive.
-  if (pageFile.find_first_of("/\\") == std::string_view::npos) {
+  if (FindSeparator(pageFile) == std::string_view::npos) {
     return pageFile == ".." || (pageFile.size() >= 2 && pageFile[1] == ':');
   }
   std::vector<std::string_view> segments;
