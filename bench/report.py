@@ -73,13 +73,22 @@ def main():
              row(["run", "median", "baseline", "baseline median", "ratio", "target", "met"]),
              row(["---"] * 7)]
 
+    def bound(limit):  # 1.2 as "1.2", 1.05 as "1.05", 12 as "12.0"
+        text = "%.2f" % limit
+        return text[:-1] if text.endswith("0") else text
+
+    # The targets against a copy hold in memory only: on a disk, giving back the old pages'
+    # blocks costs an in-place rewrite more than a copy.
+    copy_limit = (lambda limit: limit) if fs == "tmpfs" else (lambda limit: None)
+
     def timing(name, r, base_name, base, limit):
         ratio = r["median"] / base["median"]
-        lines.append(row([name, secs(r), base_name, secs(base), "%.2f" % ratio,
-                          "≤ %.1f" % limit, "yes" if ratio <= limit else "**no**"]))
+        target, met = ("(tmpfs only)", "") if limit is None else (
+            "≤ " + bound(limit), "yes" if ratio <= limit else "**no**")
+        lines.append(row([name, secs(r), base_name, secs(base), "%.2f" % ratio, target, met]))
 
     timing("navstamp, %d pages of %d KiB" % (a.small, a.kib), ns_s, "`cp -r` of the set", cp_s,
-           1.5)
+           copy_limit(1.5))
     rm_s = ns.get("rm -rf %d" % a.small)
     if rm_s:
         lines.append(row(["(for reference) `rm -rf` of the set", secs(rm_s), "`cp -r` of the set",
@@ -99,7 +108,7 @@ def main():
                base, plain, 1.1)
         timing("navstamp -check, %d current pages" % a.small, rs["navstamp -check %d" % a.small],
                base, plain, 0.5)
-    timing("vellumfix, %d MiB page" % a.page1, vf_1, "`cp` of the page", cp_1, 12.0)
+    timing("vellumfix, %d MiB page" % a.page1, vf_1, "`cp` of the page", cp_1, copy_limit(12.0))
     timing("vellumfix, %d MiB page" % a.page2, vf_2, "vellumfix, %d MiB page" % a.page1, vf_1,
            4.4)
 
