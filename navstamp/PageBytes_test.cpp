@@ -60,7 +60,8 @@ TEST(SavedForm, IsWhatLoadAndSaveMakeOfAnyBytes) {
 
 TEST(SavedForm, FindsALoneLfAnywhereInALongPage) {
   // Lines of every length up to 70 in saved form: long enough for the vector loops, with
-  // line ends at every offset within a block and in the tail after the last block.
+  // line ends at 62 of the 64 offsets within a block, and in the tail after the last block
+  // (2 bytes long, then 58).
   std::string page;
   for (int i = 0; i <= 70; ++i) page += std::string(static_cast<size_t>(i), 'x') + "\r\n";
   for (const size_t size : {page.size(), page.size() - 5}) {
