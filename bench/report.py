@@ -79,7 +79,8 @@ def main():
 
     # The targets against a copy hold in memory only: on a disk, giving back the old pages'
     # blocks costs an in-place rewrite more than a copy.
-    copy_limit = (lambda limit: limit) if fs == "tmpfs" else (lambda limit: None)
+    def copy_limit(limit):
+        return limit if fs == "tmpfs" else None
 
     def timing(name, r, base_name, base, limit):
         ratio = r["median"] / base["median"]
