@@ -29,8 +29,9 @@ std::string LinkFromPage(std::string_view pagePath, std::string_view target) {
   if (!SplitInsidePath(pagePath, folder) || folder.size() < 2) return std::string(target);
   folder.pop_back();  // the page's own name
 
-  const size_t hash = std::min(target.find('#'), target.size());
-  const std::string_view path = target.substr(0, hash);
+  // The query and anchor are kept as they are; only the path is made relative.
+  const size_t pathEnd = PageFileOf(target).size();
+  const std::string_view path = target.substr(0, pathEnd);
   // A colon before the first separator begins a scheme ("http:", "mailto:").
   const bool scheme = path.find(':') < FindSeparator(path);
   std::vector<std::string_view> segments;
@@ -48,6 +49,59 @@ std::string LinkFromPage(std::string_view pagePath, std::string_view target) {
     if (i > shared) link += '/';
     link += segments[i];
   }
-  link += target.substr(hash);
+  link += target.substr(pathEnd);
   return link;
+}
+
+namespace {
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool HasScheme(std::string_view href) {
+  if (href.empty() || !IsAsciiLetter(href[0])) return false;
+  size_t i = 1;
+  while (i < href.size() && (IsAsciiLetter(href[i]) || (href[i] >= '0' && href[i] <= '9') ||
+                             href[i] == '+' || href[i] == '-' || href[i] == '.')) {
+    ++i;
+  }
+  return i >= 2 && i < href.size() && href[i] == ':';
+}
+
+std::string_view PageFileOf(std::string_view href) {
+  return href.substr(0, std::min(href.find_first_of("?#"), href.size()));
+}
+
+std::string_view AnchorOf(std::string_view href) {
+  const size_t hash = href.find('#');
+  return hash == std::string_view::npos ? std::string_view() : href.substr(hash + 1);
+}
+
+bool PercentDecoded(std::string_view name, std::string& decoded) {
+  decoded.clear();
+  bool escaped = false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const int high = name[i] == '%' && i + 2 < name.size() ? HexValue(name[i + 1]) : -1;
+    const int low = high >= 0 ? HexValue(name[i + 2]) : -1;
+    if (low < 0) {
+      decoded += name[i];
+      continue;
+    }
+    const int byte = high * 16 + low;
+    if (byte == 0) return false;
+    decoded += static_cast<char>(byte);
+    escaped = true;
+    i += 2;
+  }
+  return escaped;
 }

@@ -28,3 +28,19 @@ bool SplitInsidePath(std::string_view path, std::vector<std::string_view>& segme
 // nothing inside the help directory (a scheme such as "http:", an absolute path or drive, a
 // climb out of it) or only an anchor.
 std::string LinkFromPage(std::string_view pagePath, std::string_view target);
+
+// True when `href` begins with a URL scheme ("http:", "mailto:"): a letter, then one or more
+// letters, digits, "+", "-" or ".", then ":". One letter before the colon is a drive ("c:").
+// Such an entry names no page of the help set.
+bool HasScheme(std::string_view href);
+
+// The part of a toc entry that names the page's file: up to the first "?" or "#".
+std::string_view PageFileOf(std::string_view href);
+
+// The anchor of a toc entry: what follows its first "#", or empty.
+std::string_view AnchorOf(std::string_view href);
+
+// `name` with its "%XX" escapes decoded into `decoded`. False, leaving `decoded` unspecified,
+// when there is nothing to decode or an escape stands for the byte 0, which no file name
+// holds. A "%" not followed by two hex digits stays as it is.
+bool PercentDecoded(std::string_view name, std::string& decoded);

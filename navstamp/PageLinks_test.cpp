@@ -33,6 +33,7 @@ TEST(LinkFromPage, WritesLinksRelativeToThePagesFolder) {
       {"a/x/../c.htm", "x/../b.htm#s", "../b.htm#s"},
       {"a/c.htm", "a/..", "../"},
       {"a/c.htm", "b.htm#a/b", "../b.htm#a/b"},
+      {"sub/c.htm", "x/s.htm?q=a/b#c", "../x/s.htm?q=a/b#c"},
       // Nothing inside the help directory: copied unchanged.
       {"sub/c.htm", "http://example.org/x.htm", "http://example.org/x.htm"},
       {"sub/c.htm", "mailto:me@example.org", "mailto:me@example.org"},
@@ -46,6 +47,67 @@ TEST(LinkFromPage, WritesLinksRelativeToThePagesFolder) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LinkFromPage(c.page, c.target), c.link) << c.page << " -> " << c.target;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HasScheme, TellsSchemesFromDrivesAndNames) {
+  for (const char* href : {"http://example.com/help/", "https:x", "mailto:me@example.org",
+                           "ms-help:x", "a+b.c-d:x", "X1:y"}) {
+    EXPECT_TRUE(HasScheme(href)) << href;
+  }
+  for (const char* href : {"c:x.htm", "c:\\x.htm", "a.htm", "", ":x", "1ab:x", "a_b:x", "ab",
+                           "sub/x:y.htm", "ab/c:d", "%41b:x"}) {
+    EXPECT_FALSE(HasScheme(href)) << href;
+  }
+}
+
+TEST(PageFileOf, DropsQueryAndAnchor) {
+  struct Case {
+    const char* href;
+    const char* file;
+    const char* anchor;
+  };
+  const Case cases[] = {
+      {"a.htm", "a.htm", ""},
+      {"a.htm#top", "a.htm", "top"},
+      {"extras/search.htm?q=x&amp;lang=en", "extras/search.htm", ""},
+      {"s.htm?q=a#b", "s.htm", "b"},
+      {"s.htm#b?q", "s.htm", "b?q"},
+      {"#only", "", "only"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PageFileOf(c.href), c.file) << c.href;
+    EXPECT_EQ(AnchorOf(c.href), c.anchor) << c.href;
+  }
+}
+
+TEST(PercentDecoded, DecodesEscapesOnly) {
+  struct Case {
+    const char* name;
+    bool decoded;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"My%20Page.htm", true, "My Page.htm"},
+      {"%E4%BD%BF%E3%81%84%E6%96%B9.htm", true, "\xE4\xBD\xBF\xE3\x81\x84\xE6\x96\xB9.htm"},
+      {"%2e%2E/x.htm", true, "../x.htm"},
+      {"100%.htm", false, ""},
+      {"a%2.htm", false, ""},
+      {"a%zz%41", true, "a%zzA"},
+      {"plain.htm", false, ""},
+      {"a%00b.htm", false, ""},
+      {"ends%4", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string decoded;
+    EXPECT_EQ(PercentDecoded(c.name, decoded), c.decoded) << c.name;
+    if (c.decoded) {
+      EXPECT_EQ(decoded, c.result) << c.name;
+    }
   }
 }
 
