@@ -14,6 +14,9 @@ import signal
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_links  # noqa: E402
+
 TIMEOUT_SECONDS = 60
 SKIP = 77
 
@@ -210,6 +213,8 @@ def main():
 
     after = os.path.join(run.case_dir, "after")
     failures += compare_trees(after if os.path.isdir(after) else run.before, run.help_dir)
+    if run.case_file("check-links") is not None:
+        failures += ["links: " + fault for fault in check_links.check(run.help_dir)]
 
     if failures:
         note = run.case_file("README")
