@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
   tTxtFile page;
   const std::pair<const char*, std::function<void()>> phases[] = {
       {"Load", [&] { page.Load(argv[1]); }},
-      {"1-7 in one walk", [&] { RunLinePasses(page); }},
-      {"8 and 9 in one walk", [&] { MoveIdBlocksAndRemoveMarkerLines(page); }},
+      {"1-7 in one walk", [&] { RewriteBookshelfPage(page, PassesFromTo(1, 7)); }},
+      {"8 and 9 in one walk", [&] { RewriteBookshelfPage(page, PassesFromTo(8, 9)); }},
       {"Save",
        [&] {
          page.FileName = argv[2];

@@ -8,3 +8,5 @@ helptools_fuzz_target(cmdline ${CMAKE_CURRENT_LIST_DIR}/CmdLineFuzzer.cpp navsta
 helptools_fuzz_target(load_save ${CMAKE_CURRENT_LIST_DIR}/LoadSaveFuzzer.cpp)
 helptools_fuzz_target(toc ${CMAKE_CURRENT_LIST_DIR}/TocFuzzer.cpp navstamp_lib)
 helptools_fuzz_target(bookshelf ${CMAKE_CURRENT_LIST_DIR}/BookshelfFuzzer.cpp vellumfix_lib)
+helptools_fuzz_target(bookshelf_diff ${CMAKE_CURRENT_LIST_DIR}/BookshelfDiffFuzzer.cpp
+                      vellumfix_lib bookshelf_reference)

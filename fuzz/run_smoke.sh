@@ -8,7 +8,7 @@ set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build-fuzz
 SECONDS_EACH=${1:-30}
-TARGETS=(cmdline load_save toc bookshelf)
+TARGETS=(cmdline load_save toc bookshelf bookshelf_diff)
 . "$ROOT/tests/ci_lib.sh"
 
 # libFuzzer comes with clang's runtime libraries; Debian ships them in libclang-rt-NN-dev.
@@ -25,7 +25,7 @@ ensure_libfuzzer() {
 make_seeds() {
   local seeds=$BUILD/seeds f name
   rm -rf "$seeds"
-  mkdir -p "$seeds"/{cmdline,load_save,toc,bookshelf}
+  mkdir -p "$seeds"/{cmdline,load_save,toc,bookshelf,bookshelf_diff}
   for f in "$ROOT"/navstamp/e2e/*/cmd "$ROOT"/vellumfix/e2e/*/cmd; do
     name=$(basename "$(dirname "$(dirname "$f")")")-$(basename "$(dirname "$f")")
     { printf 'prog '; tr '\n' ' ' <"$f"; } >"$seeds/cmdline/$name"
@@ -44,6 +44,7 @@ make_seeds() {
   for f in "$ROOT"/vellumfix/e2e/*/before/*.html; do
     [ -f "$f" ] && cp "$f" "$seeds/bookshelf/$(basename "$(dirname "$(dirname "$f")")")"
   done
+  cp "$seeds"/bookshelf/* "$seeds/bookshelf_diff/"
 }
 
 ensure_packages clang cmake ninja-build || exit 1
@@ -58,8 +59,8 @@ failed=0
 mkdir -p "$BUILD/logs" "$BUILD/artifacts"
 for t in "${TARGETS[@]}"; do
   mkdir -p "$BUILD/corpus/$t"
-  dict=()
-  [ -f "$ROOT/fuzz/$t.dict" ] && dict=(-dict="$ROOT/fuzz/$t.dict")
+  dict=()  # bookshelf_diff uses bookshelf's
+  [ -f "$ROOT/fuzz/${t%_diff}.dict" ] && dict=(-dict="$ROOT/fuzz/${t%_diff}.dict")
   echo "== fuzz_$t for ${SECONDS_EACH}s"
   # -timeout: one input running longer than that is a hang. The outer timeout catches a
   # target that never gets back to libFuzzer at all.

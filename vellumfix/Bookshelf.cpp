@@ -27,8 +27,8 @@ bool TrimmedIs(const tTxtFile& page, std::string_view text) {
 }
 
 // Each rule below works on the current line and its neighbours and leaves the cursor on the
-// same line (or on the first of the lines it made of it): the passes run them after their
-// searches, and RunLinePasses runs them all at every line of one walk.
+// same line (or on the first of the lines it made of it): RunLinePasses runs those of the
+// chosen passes at every line of one walk.
 
 // Pass 1: the line is broken before each glued "<table"; the cursor stays on its first part.
 void SplitGluedTablesHere(tTxtFile& page) {
@@ -99,12 +99,13 @@ void DropSpacersBeforeDivEnd(tTxtFile& page) {
   page.NextLine();
 }
 
-// Passes 6 and 7 at one line, which can be the end of a table or of a block, not both.
-void DropLinesBeforeEnds(tTxtFile& page) {
+// Passes 6 and 7 of `passes` at one line, which can be the end of a table or of a block,
+// not both.
+void DropLinesBeforeEnds(tTxtFile& page, tPassSet passes) {
   const std::string_view line = TrimView(page.LineRef());
-  if (line == kTableEnd)
+  if (line == kTableEnd && (passes & OnlyPass(6)))
     DropBlankBeforeTableEnd(page);
-  else if (line == kDivClose)
+  else if (line == kDivClose && (passes & OnlyPass(7)))
     DropSpacersBeforeDivEnd(page);
 }
 
@@ -214,90 +215,48 @@ void MoveIdBlocks(tTxtFile& page, bool dropMarkers) {
   }
 }
 
-}  // namespace
-
-void SplitGluedTables(tTxtFile& page) {
-  page.SplitLines(kGluedTable);
-}
-
-void RemoveSpacersBetweenTables(tTxtFile& page) {
-  page.GoTop();
-  page.NextLine();
-  if (!page.FindNext("<body")) {
-    ReportProblem("didn't find body");
-    return;
-  }
-  // The line after a table's end is never taken for a further table's end.
-  while (page.FindNextNoCase("</table")) {
-    DropSpacerAfterTableEnd(page);
-    page.NextLine();
-  }
-}
-
-void ZeroCellPadding(tTxtFile& page) {
-  page.ReplaceAll(kPadding2, kPadding0);
-}
-
-void SplitLeadingDivClose(tTxtFile& page, std::string_view fragment) {
-  page.GoTop();
-  while (page.FindNext(fragment)) SplitLeadingDivCloseHere(page, fragment);
-}
-
-void RemoveBlankBeforeTableEnd(tTxtFile& page) {
-  page.GoTop();
-  while (page.FindNext(kTableEnd)) DropBlankBeforeTableEnd(page);
-}
-
-void RemoveSpacersBeforeDivEnd(tTxtFile& page) {
-  page.GoTop();
-  while (page.FindNext(kDivClose)) DropSpacersBeforeDivEnd(page);
-}
-
-void RunLinePasses(tTxtFile& page) {
-  // Each line goes through the rules in the order of the passes. Pass 2 looks at most three
-  // lines ahead, and only at lines that pass 1 has made; passes 3 to 5 change a line only
-  // after pass 2 is done with it, and passes 6 and 7 delete only lines behind the walk.
-  // Pass 3 changes no byte that any other rule looks at.
+// Passes 1 to 7 of `passes` in one walk. Each line goes through the rules in the order of
+// the passes. Pass 2 looks at most three lines ahead, and only at lines that pass 1 has
+// made; passes 3 to 5 change a line only after pass 2 is done with it, and passes 6 and 7
+// delete only lines behind the walk. Pass 3 changes no byte that any other rule looks at.
+void RunLinePasses(tTxtFile& page, tPassSet passes) {
+  const auto has = [passes](int pass) { return (passes & OnlyPass(pass)) != 0; };
   bool bodyFound = false;
   bool afterTableEnd = false;
   page.GoTop();
   while (page.NextLine()) {
-    SplitGluedTablesHere(page);
-    if (!bodyFound) {
-      // The lines before this one are all still there, so LineNo counts as in pass 2.
-      bodyFound = page.LineNo >= 2 && Contains("<body", page.LineRef());
-    } else if (afterTableEnd) {
-      afterTableEnd = false;
-    } else if (ContainsNoCase("</table", page.LineRef())) {
-      SplitGluedTablesAhead(page, 3);
-      DropSpacerAfterTableEnd(page);
-      afterTableEnd = true;
+    if (has(1)) SplitGluedTablesHere(page);
+    if (has(2)) {
+      if (!bodyFound) {
+        // The lines before this one are all still there, so LineNo counts as in pass 2.
+        bodyFound = page.LineNo >= 2 && Contains("<body", page.LineRef());
+      } else if (afterTableEnd) {
+        afterTableEnd = false;
+      } else if (ContainsNoCase("</table", page.LineRef())) {
+        if (has(1)) SplitGluedTablesAhead(page, 3);
+        DropSpacerAfterTableEnd(page);
+        afterTableEnd = true;
+      }
     }
-    page.ReplaceInLine(kPadding2, kPadding0);
-    if (SplitLeadingDivCloseHere(page, kDivBeforeDiv) ||
-        SplitLeadingDivCloseHere(page, kDivBeforeCellEnd)) {
-      DropLinesBeforeEnds(page);
+    if (has(3)) page.ReplaceInLine(kPadding2, kPadding0);
+    if ((has(4) && SplitLeadingDivCloseHere(page, kDivBeforeDiv)) ||
+        (has(5) && SplitLeadingDivCloseHere(page, kDivBeforeCellEnd))) {
+      DropLinesBeforeEnds(page, passes);
       page.NextLine();
     }
-    DropLinesBeforeEnds(page);
+    DropLinesBeforeEnds(page, passes);
   }
-  if (!bodyFound) ReportProblem("didn't find body");
+  if (has(2) && !bodyFound) ReportProblem("didn't find body");
 }
 
-void MoveIdBlocksBehindSiblings(tTxtFile& page) {
-  MoveIdBlocks(page, false);
-}
+}  // namespace
 
-void RemoveMarkerLines(tTxtFile& page) {
-  page.GoTop();
-  DropMarkerLines(page, -1);
-}
-
-void MoveIdBlocksAndRemoveMarkerLines(tTxtFile& page) {
-  MoveIdBlocks(page, true);
-}
-
-void RewriteBookshelfPage(tTxtFile& page) {
-  RunLinePasses(page);
-  MoveIdBlocksAndRemoveMarkerLines(page);
+void RewriteBookshelfPage(tTxtFile& page, tPassSet passes) {
+  if (passes & PassesFromTo(1, 7)) RunLinePasses(page, passes);
+  if (passes & OnlyPass(8)) {
+    MoveIdBlocks(page, (passes & OnlyPass(9)) != 0);
+  } else if (passes & OnlyPass(9)) {
+    page.GoTop();
+    DropMarkerLines(page, -1);
+  }
 }

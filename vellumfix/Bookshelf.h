@@ -3,38 +3,33 @@
 // their bytes.
 #pragma once
 
-#include <string_view>
-
 #include "TxtFile.h"
 
-// Runs the nine passes below on `page`, in order: passes 1 to 7 in one walk
-// (RunLinePasses), then 8 and 9 in another. The cursor ends anywhere.
-void RewriteBookshelfPage(tTxtFile& page);
+// A set of the nine passes: bit n - 1 stands for pass n.
+using tPassSet = unsigned;
+constexpr tPassSet OnlyPass(int pass) {
+  return 1u << (pass - 1);
+}
+constexpr tPassSet PassesFromTo(int first, int last) {
+  return (1u << last) - (1u << (first - 1));
+}
+constexpr tPassSet kAllPasses = PassesFromTo(1, 9);
 
-// Passes 1 to 7 in one walk over the page, which comes out as after running them one after
-// the other; "didn't find body" is reported (and counted) at the end of the walk.
-void RunLinePasses(tTxtFile& page);
-
-// 1: "<table" glued to a preceding tag starts a line of its own.
-void SplitGluedTables(tTxtFile& page);
-// 2: drops a "bodytext" spacer paragraph between a table's end and the next table (with a
-// "</div" line allowed between). Prints "didn't find body" when no line from line 2 on
-// holds "<body", and then changes nothing.
-void RemoveSpacersBetweenTables(tTxtFile& page);
-// 3: cellpadding="2" becomes cellpadding="0".
-void ZeroCellPadding(tTxtFile& page);
-// 4 and 5: a line that begins with `fragment` ("</div><div" or "</div></td>") becomes the
-// line "</div>" followed by the rest of it.
-void SplitLeadingDivClose(tTxtFile& page, std::string_view fragment);
-// 6: one blank line directly before a "</table>" line goes.
-void RemoveBlankBeforeTableEnd(tTxtFile& page);
-// 7: every bookshelf spacer paragraph directly before a "</div>" line goes.
-void RemoveSpacersBeforeDivEnd(tTxtFile& page);
-// 8: "<div id" blocks right after a bookshelf paragraph move behind the sibling blocks that
-// follow them, leaving marker lines that pass 9 removes.
-void MoveIdBlocksBehindSiblings(tTxtFile& page);
-// 9: every line holding one of the marker texts goes.
-void RemoveMarkerLines(tTxtFile& page);
-// Passes 8 and 9 in one walk, with the page coming out as after running them one after the
-// other.
-void MoveIdBlocksAndRemoveMarkerLines(tTxtFile& page);
+// Runs the passes of `passes` on `page`, in the order of their numbers, and the page comes
+// out as after running each of them in a walk of its own; in fact passes 1 to 7 share one
+// walk and 8 and 9 another. The cursor ends anywhere. A program runs all nine; a chosen set
+// serves the tests and the benchmark.
+//
+//  1: "<table" glued to a preceding tag starts a line of its own.
+//  2: drops a "bodytext" spacer paragraph between a table's end and the next table (with a
+//     "</div" line allowed between). Prints "didn't find body" when no line from line 2 on
+//     holds "<body", and then changes nothing.
+//  3: cellpadding="2" becomes cellpadding="0".
+//  4 and 5: a line that begins with "</div><div" (4) or "</div></td>" (5) becomes the line
+//     "</div>" followed by the rest of it.
+//  6: one blank line directly before a "</table>" line goes.
+//  7: every bookshelf spacer paragraph directly before a "</div>" line goes.
+//  8: "<div id" blocks right after a bookshelf paragraph move behind the sibling blocks
+//     that follow them, leaving marker lines that pass 9 removes.
+//  9: every line holding one of the marker texts goes.
+void RewriteBookshelfPage(tTxtFile& page, tPassSet passes = kAllPasses);

@@ -1,10 +1,9 @@
 // The bookshelf rewrite as it runs now (passes 1 to 7 in one walk, blocks moved without
 // copies, the marker lines in one walk) against the passes as they were first written, one
-// walk each, kept below as the reference. Every line, the console output and Modified must
+// walk each (BookshelfReference). Every line, the console output and Modified must
 // agree, on each end-to-end case's page, the sample set's, the benchmark generator's, and
 // on random pages of the lines the rules look for.
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Bookshelf.h"
+#include "BookshelfReference.h"
 #include "Console.h"
 #include "StrUtil.h"
 #include "TestUtil.h"
@@ -25,254 +25,31 @@ struct tPageFixture {
 extern const tPageFixture kPageFixtures[];
 extern const size_t kPageFixtureCount;
 
-namespace reference {
-
-const char kBodySpacer[] = "<p class=\"bodytext\">&nbsp;</p>";
-const char kShelfSpacer[] = "<p class=\"bookshelfbody\">&nbsp;</p>";
-const char kSubheadingSpacer[] = "<p class=\"bookshelfsubheading\">&nbsp;</p>";
-const char kShelfParagraph[] = "<p class=\"bookshelfbody\"";
-const char kDivClose[] = "</div>";
-const char kBeforeMarker[] = "***b4***";
-const char kAfterMarker[] = "***after***";
-const char kAfterLastMarker[] = "***after last***";
-
-bool TrimmedIs(const tTxtFile& page, std::string_view text) {
-  return Trim(page.LineRef()) == text;
-}
-
-void MoveBlockBehindSiblings(tTxtFile& page) {
-  page.GoToMark();
-  page.SkipBack(1);
-  if (page.LineRef() != kBeforeMarker) page.InsertLine(kBeforeMarker);
-  page.SkipForward(1);
-
-  tTxtFile block;
-  block.GoTop();
-  page.NextLine();
-  std::string text;
-  do {
-    text = page.GetLine();
-    block.InsertLine(text);
-    page.DeleteLine();
-  } while (Trim(text) != kDivClose);
-  page.PrevLine();
-
-  while (page.FindNext(kDivClose)) {
-    page.NextLine();
-    if (!BeginsWith("<div ", page.LineRef())) break;
-  }
-  if (page.LineRef() == "</td>") {
-    page.PrevLine();
-    page.InsertLine(kAfterMarker);
-    page.InsertLine(kAfterLastMarker);
-    page.PrevLine();
-  }
-  page.InsertDocument(block);
-  block.GoTop();
-  block.DeleteToEnd();
-  page.FindPrev(kBeforeMarker);
-}
-
-void SplitGluedTables(tTxtFile& page) {
-  page.GoTop();
-  while (page.FindNext("><table")) {
-    std::string t = page.GetLine();
-    int p = Pos("><table", t);
-    page.SetLine(std::string_view(t).substr(0, p));
-    page.InsertLine(TailFrom(t, p + 1));
-    page.BackTwo();
-  }
-  page.GoTop();
-}
-
-void RemoveSpacersBetweenTables(tTxtFile& page) {
-  page.GoTop();
-  page.NextLine();
-  if (!page.FindNext("<body")) {
-    ReportProblem("didn't find body");
-    return;
-  }
-  while (page.FindNextNoCase("</table")) {
-    page.NextLine();
-    if (page.LineRef() == kBodySpacer) {
-      page.NextLine();
-      if (BeginsWith("</div", page.LineRef())) {
-        page.NextLine();
-        if (BeginsWith("<table ", page.LineRef())) {
-          page.SkipBack(2);
-          page.DeleteLines(1);
-          page.Modified = true;
-          page.SkipBack(1);
-        } else {
-          page.SkipBack(3);
-        }
-      } else if (BeginsWith("<table ", page.LineRef())) {
-        page.SkipBack(1);
-        page.DeleteLines(1);
-        page.Modified = true;
-        page.SkipBack(1);
-      } else {
-        page.SkipBack(2);
-      }
-    } else {
-      page.PrevLine();
-    }
-    page.NextLine();
-  }
-}
-
-void ZeroCellPadding(tTxtFile& page) {
-  page.GoTop();
-  while (page.NextLine()) {
-    const std::string t = page.GetLine();
-    std::string rebuilt;
-    size_t from = 0;
-    for (size_t at; (at = t.find(" cellpadding=\"2\"", from)) != std::string::npos; from = at + 16)
-      rebuilt += t.substr(from, at - from) + " cellpadding=\"0\"";
-    if (from != 0) page.SetLine(rebuilt + t.substr(from));
-  }
-}
-
-void SplitLeadingDivClose(tTxtFile& page, std::string_view fragment) {
-  page.GoTop();
-  while (page.FindNext(fragment)) {
-    const std::string line = page.GetLine();
-    if (!BeginsWith(fragment, line)) continue;
-    page.SetLine(TailFrom(line, 7));
-    page.PrevLine();
-    page.InsertLine(kDivClose);
-  }
-}
-
-void RemoveBlankBeforeTableEnd(tTxtFile& page) {
-  page.GoTop();
-  while (page.FindNext("</table>")) {
-    if (!TrimmedIs(page, "</table>")) continue;
-    page.PrevLine();
-    if (TrimmedIs(page, "")) {
-      page.DeleteLine();
-      page.Modified = true;
-    } else {
-      page.NextLine();
-    }
-  }
-}
-
-void RemoveSpacersBeforeDivEnd(tTxtFile& page) {
-  page.GoTop();
-  while (page.FindNext(kDivClose)) {
-    if (!TrimmedIs(page, kDivClose)) continue;
-    page.PrevLine();
-    if (TrimmedIs(page, kShelfSpacer) || TrimmedIs(page, kSubheadingSpacer)) {
-      page.DeleteLine();
-      page.Modified = true;
-      page.PrevLine();
-    } else {
-      page.NextLine();
-    }
-  }
-}
-
-void MoveIdBlocksBehindSiblings(tTxtFile& page) {
-  const int32_t moveLimit = page.Count;
-  const strrec* movingFor = nullptr;
-  int32_t moves = 0;
-
-  page.GoTop();
-  while (page.FindNext(kShelfParagraph)) {
-    if (!BeginsWith(kShelfParagraph, page.LineRef())) continue;
-    const strrec* paragraph = page.Current;
-    page.SetMark();
-    if (!page.NextLine()) continue;
-    if (!BeginsWith("<div id", page.LineRef())) {
-      page.PrevLine();
-      continue;
-    }
-    if (!page.FindNext(kDivClose)) continue;
-    if (!TrimmedIs(page, kDivClose)) continue;
-    page.NextLine();
-
-    if (paragraph != movingFor) {
-      movingFor = paragraph;
-      moves = 0;
-    }
-    if (BeginsWith("<div", page.LineRef()) && moves < moveLimit) {
-      ++moves;
-      MoveBlockBehindSiblings(page);
-      page.Modified = true;
-    } else if (page.LineRef() == kAfterMarker) {
-      page.DeleteLines(1);
-      if (page.FindNext(kAfterLastMarker)) page.DeleteLines(1);
-      page.Modified = true;
-    } else {
-      page.PrevLine();
-    }
-  }
-}
-
-void RemoveMarkerLines(tTxtFile& page) {
-  for (const char* marker : {kBeforeMarker, kAfterMarker, kAfterLastMarker}) {
-    page.GoTop();
-    while (page.FindNext(marker)) {
-      page.DeleteLineBack();
-      page.Modified = true;
-    }
-  }
-}
-
-void RunLinePasses(tTxtFile& page) {
-  reference::SplitGluedTables(page);
-  reference::RemoveSpacersBetweenTables(page);
-  reference::ZeroCellPadding(page);
-  reference::SplitLeadingDivClose(page, "</div><div");
-  reference::SplitLeadingDivClose(page, "</div></td>");
-  reference::RemoveBlankBeforeTableEnd(page);
-  reference::RemoveSpacersBeforeDivEnd(page);
-}
-
-void RewriteBookshelfPage(tTxtFile& page) {
-  reference::RunLinePasses(page);
-  reference::MoveIdBlocksBehindSiblings(page);
-  reference::RemoveMarkerLines(page);
-}
-
-}  // namespace reference
-
 namespace {
 
 using tLines = std::vector<std::string>;
-using tRewrite = std::function<void(tTxtFile&)>;
-
-// The reference and the rewrite it is compared with.
-struct tPair {
+// The sets of passes compared: each pass alone, the two walks, and the whole rewrite.
+struct tPassCase {
   const char* name;
-  tRewrite reference;
-  tRewrite rewrite;
+  tPassSet passes;
 };
 
-const std::vector<tPair>& Pairs() {
-  static const std::vector<tPair> pairs = {
-      {"1", reference::SplitGluedTables, SplitGluedTables},
-      {"2", reference::RemoveSpacersBetweenTables, RemoveSpacersBetweenTables},
-      {"3", reference::ZeroCellPadding, ZeroCellPadding},
-      {"4", [](tTxtFile& p) { reference::SplitLeadingDivClose(p, "</div><div"); },
-       [](tTxtFile& p) { SplitLeadingDivClose(p, "</div><div"); }},
-      {"5", [](tTxtFile& p) { reference::SplitLeadingDivClose(p, "</div></td>"); },
-       [](tTxtFile& p) { SplitLeadingDivClose(p, "</div></td>"); }},
-      {"6", reference::RemoveBlankBeforeTableEnd, RemoveBlankBeforeTableEnd},
-      {"7", reference::RemoveSpacersBeforeDivEnd, RemoveSpacersBeforeDivEnd},
-      {"8", reference::MoveIdBlocksBehindSiblings, MoveIdBlocksBehindSiblings},
-      {"9", reference::RemoveMarkerLines, RemoveMarkerLines},
-      {"8 and 9",
-       [](tTxtFile& p) {
-         reference::MoveIdBlocksBehindSiblings(p);
-         reference::RemoveMarkerLines(p);
-       },
-       MoveIdBlocksAndRemoveMarkerLines},
-      {"1 to 7", reference::RunLinePasses, RunLinePasses},
-      {"all nine", reference::RewriteBookshelfPage, RewriteBookshelfPage},
+const std::vector<tPassCase>& PassCases() {
+  static const std::vector<tPassCase> cases = {
+      {"1", OnlyPass(1)},
+      {"2", OnlyPass(2)},
+      {"3", OnlyPass(3)},
+      {"4", OnlyPass(4)},
+      {"5", OnlyPass(5)},
+      {"6", OnlyPass(6)},
+      {"7", OnlyPass(7)},
+      {"8", OnlyPass(8)},
+      {"9", OnlyPass(9)},
+      {"8 and 9", PassesFromTo(8, 9)},
+      {"1 to 7", PassesFromTo(1, 7)},
+      {"all nine", kAllPasses},
   };
-  return pairs;
+  return cases;
 }
 
 // A chain whose links, Tail, Count and LineNo agree with each other.
@@ -299,9 +76,11 @@ struct tOutcome {
   bool modified;
 };
 
-tOutcome Run(const tRewrite& rewrite, tTxtFile& page) {
+using tRewrite = void (*)(tTxtFile&, tPassSet);
+
+tOutcome Run(tRewrite rewrite, tPassSet passes, tTxtFile& page) {
   tFakeConsole console;
-  rewrite(page);
+  rewrite(page, passes);
   ExpectSoundChain(page);
   return {DocLines(page), console.Out, console.Problems, page.Modified};
 }
@@ -314,12 +93,12 @@ std::string Show(const tLines& lines) {
 
 // Runs every pair on the page; false after the first difference, which it reports.
 bool SameOnPage(const tLines& page) {
-  for (const tPair& pair : Pairs()) {
+  for (const tPassCase& pair : PassCases()) {
     tTxtFile a, b;
     FillDoc(a, page);
     FillDoc(b, page);
-    const tOutcome want = Run(pair.reference, a);
-    const tOutcome got = Run(pair.rewrite, b);
+    const tOutcome want = Run(ReferenceRewrite, pair.passes, a);
+    const tOutcome got = Run(RewriteBookshelfPage, pair.passes, b);
     if (want.lines != got.lines || want.console != got.console || want.modified != got.modified) {
       ADD_FAILURE() << "pass " << pair.name << " differs on the page\n"
                     << Show(page) << "reference:\n"
@@ -356,7 +135,7 @@ TEST(BookshelfOneWalk, SavesTheSameBytesOnEveryKnownPage) {
       tTxtFile page;
       ASSERT_TRUE(page.Load(dir.Path() + "page.html"));
       tFakeConsole console;
-      (k == 0 ? reference::RewriteBookshelfPage : RewriteBookshelfPage)(page);
+      (k == 0 ? ReferenceRewrite : RewriteBookshelfPage)(page, kAllPasses);
       page.FileName = dir.Path() + "saved.html";
       page.Save();
       saved[k] = ReadFileBytes(page.FileName) + "\n" + console.Out;

@@ -1,7 +1,6 @@
 #include "Bookshelf.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,14 +31,14 @@ struct tPassCase {
   const char* console = "";
 };
 
-// Runs `pass` on each case's page and compares the lines and the console output.
-void RunPassCases(const std::function<void(tTxtFile&)>& pass, const std::vector<tPassCase>& cases) {
+// Runs `passes` on each case's page and compares the lines and the console output.
+void RunPassCases(tPassSet passes, const std::vector<tPassCase>& cases) {
   for (const tPassCase& c : cases) {
     SCOPED_TRACE(c.name);
     tFakeConsole console;
     tTxtFile page;
     Fill(page, c.before);
-    pass(page);
+    RewriteBookshelfPage(page, passes);
     EXPECT_EQ(LinesOf(page), c.after);
     EXPECT_EQ(console.Out, c.console);
     EXPECT_EQ(console.Reads, 0);
@@ -53,7 +52,7 @@ const char kPara[] = "<p class=\"bookshelfbody\"><a href=\"x.html\">X</a></p>";
 
 TEST(BookshelfPasses, GluedTablesStartTheirOwnLines) {
   RunPassCases(
-      SplitGluedTables,
+      OnlyPass(1),
       {
           {"glued once", {"<div><table a>", "x"}, {"<div>", "<table a>", "x"}},
           {"glued twice", {"<td><table a><tr><table b>"}, {"<td>", "<table a><tr>", "<table b>"}},
@@ -63,7 +62,7 @@ TEST(BookshelfPasses, GluedTablesStartTheirOwnLines) {
 
 TEST(BookshelfPasses, SpacerBetweenTablesGoes) {
   RunPassCases(
-      RemoveSpacersBetweenTables,
+      OnlyPass(2),
       {
           {"spacer before a table",
            {"<html>", "<body>", "</table>", kSpacer, "<table x>"},
@@ -122,7 +121,7 @@ TEST(BookshelfPasses, SpacerBetweenTablesGoes) {
 }
 
 TEST(BookshelfPasses, CellPaddingTwoBecomesZero) {
-  RunPassCases(ZeroCellPadding,
+  RunPassCases(OnlyPass(3),
                {
                    {"quoted, after a blank, twice in a line",
                     {"<table cellpadding=\"2\"><table width=\"1\" cellpadding=\"2\">"},
@@ -134,9 +133,7 @@ TEST(BookshelfPasses, CellPaddingTwoBecomesZero) {
 }
 
 TEST(BookshelfPasses, LeadingDivCloseGetsItsOwnLine) {
-  const auto beforeDiv = [](tTxtFile& page) { SplitLeadingDivClose(page, "</div><div"); };
-  const auto beforeCell = [](tTxtFile& page) { SplitLeadingDivClose(page, "</div></td>"); };
-  RunPassCases(beforeDiv,
+  RunPassCases(OnlyPass(4),
                {
                    {"bare div", {"a", "</div><div>", "b"}, {"a", "</div>", "<div>", "b"}},
                    {"div with attributes on line 1",
@@ -151,7 +148,7 @@ TEST(BookshelfPasses, LeadingDivCloseGetsItsOwnLine) {
                    {"cell end is not this pass's", {"</div></td>"}, {"</div></td>"}},
                });
   RunPassCases(
-      beforeCell,
+      OnlyPass(5),
       {
           {"cell end", {"</div></td>"}, {"</div>", "</td>"}},
           {"row end behind it", {"x", "</div></td></tr>", "y"}, {"x", "</div>", "</td></tr>", "y"}},
@@ -162,7 +159,7 @@ TEST(BookshelfPasses, LeadingDivCloseGetsItsOwnLine) {
 
 TEST(BookshelfPasses, BlankLineBeforeTableEndGoes) {
   RunPassCases(
-      RemoveBlankBeforeTableEnd,
+      OnlyPass(6),
       {
           {"one blank", {"</tr>", "", "</table>"}, {"</tr>", "</table>"}},
           {"only the nearest of two blanks",
@@ -182,7 +179,7 @@ TEST(BookshelfPasses, BlankLineBeforeTableEndGoes) {
 
 TEST(BookshelfPasses, SpacersBeforeDivEndGo) {
   RunPassCases(
-      RemoveSpacersBeforeDivEnd,
+      OnlyPass(7),
       {
           {"three spacers",
            {"<div>", kShelfSpacer, kShelfSpacer, kShelfSpacer, "</div>"},
@@ -202,22 +199,15 @@ TEST(BookshelfPasses, SpacersBeforeDivEndGo) {
 }
 
 TEST(BookshelfPasses, MarkerLinesGo) {
-  RunPassCases(RemoveMarkerLines,
-               {
-                   {"each marker, alone or inside a line",
-                    {"a", "***b4***", "x***after***y", "***after***", "***after last***", "b",
-                     "<p>***b4***</p>", "***after last***"},
-                    {"a", "b"}},
-                   {"near misses stay",
-                    {"***b4**", "**after**", "***after  last***"},
-                    {"***b4**", "**after**", "***after  last***"}},
-               });
-}
-
-// Pass 8 together with the marker removal that always follows it.
-void MoveBlocks(tTxtFile& page) {
-  MoveIdBlocksBehindSiblings(page);
-  RemoveMarkerLines(page);
+  RunPassCases(OnlyPass(9), {
+                                {"each marker, alone or inside a line",
+                                 {"a", "***b4***", "x***after***y", "***after***",
+                                  "***after last***", "b", "<p>***b4***</p>", "***after last***"},
+                                 {"a", "b"}},
+                                {"near misses stay",
+                                 {"***b4**", "**after**", "***after  last***"},
+                                 {"***b4**", "**after**", "***after  last***"}},
+                            });
 }
 
 tLines Block(const std::string& open, const std::string& body) {
@@ -236,7 +226,7 @@ TEST(BookshelfPasses, IdBlocksMoveBehindTheirSiblings) {
   const tLines c = Block("<div class=\"c\">", "c");
   const tLines d = Block("<div class=\"d\">", "d");
   RunPassCases(
-      MoveBlocks,
+      PassesFromTo(8, 9),
       {
           {"one block behind one sibling", Concat({{"<td>", kPara}, a, c, {"</td>"}}),
            Concat({{"<td>", kPara}, c, a, {"</td>"}})},
@@ -286,7 +276,7 @@ TEST(BookshelfPasses, ManyIdBlocksAllMoveInReverse) {
 
     tTxtFile page;
     Fill(page, before);
-    MoveBlocks(page);
+    RewriteBookshelfPage(page, PassesFromTo(8, 9));
     EXPECT_EQ(LinesOf(page), after);
   }
 }
@@ -304,7 +294,7 @@ TEST(BookshelfPasses, UnclosedIdBlockEndsAndKeepsEveryLine) {
     SCOPED_TRACE(before.size());
     tTxtFile page;
     Fill(page, before);
-    MoveBlocks(page);
+    RewriteBookshelfPage(page, PassesFromTo(8, 9));
     tLines after = LinesOf(page);
     tLines expected = before;
     std::sort(after.begin(), after.end());
@@ -365,7 +355,7 @@ const tLines kWorkedAfter = {
 
 TEST(RewriteBookshelfPage, WholePages) {
   RunPassCases(
-      RewriteBookshelfPage,
+      kAllPasses,
       {
           {"worked example", kWorkedBefore, kWorkedAfter},
           {"rewritten again, nothing changes", kWorkedAfter, kWorkedAfter},

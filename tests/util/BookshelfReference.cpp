@@ -1,0 +1,217 @@
+#include "BookshelfReference.h"
+
+#include <cstdint>
+#include <string>
+
+#include "Console.h"
+#include "StrUtil.h"
+
+namespace {
+
+const char kBodySpacer[] = "<p class=\"bodytext\">&nbsp;</p>";
+const char kShelfSpacer[] = "<p class=\"bookshelfbody\">&nbsp;</p>";
+const char kSubheadingSpacer[] = "<p class=\"bookshelfsubheading\">&nbsp;</p>";
+const char kShelfParagraph[] = "<p class=\"bookshelfbody\"";
+const char kDivClose[] = "</div>";
+const char kBeforeMarker[] = "***b4***";
+const char kAfterMarker[] = "***after***";
+const char kAfterLastMarker[] = "***after last***";
+
+bool TrimmedIs(const tTxtFile& page, std::string_view text) {
+  return Trim(page.LineRef()) == text;
+}
+
+void MoveBlockBehindSiblings(tTxtFile& page) {
+  page.GoToMark();
+  page.SkipBack(1);
+  if (page.LineRef() != kBeforeMarker) page.InsertLine(kBeforeMarker);
+  page.SkipForward(1);
+
+  tTxtFile block;
+  block.GoTop();
+  page.NextLine();
+  std::string text;
+  do {
+    text = page.GetLine();
+    block.InsertLine(text);
+    page.DeleteLine();
+  } while (Trim(text) != kDivClose);
+  page.PrevLine();
+
+  while (page.FindNext(kDivClose)) {
+    page.NextLine();
+    if (!BeginsWith("<div ", page.LineRef())) break;
+  }
+  if (page.LineRef() == "</td>") {
+    page.PrevLine();
+    page.InsertLine(kAfterMarker);
+    page.InsertLine(kAfterLastMarker);
+    page.PrevLine();
+  }
+  page.InsertDocument(block);
+  block.GoTop();
+  block.DeleteToEnd();
+  page.FindPrev(kBeforeMarker);
+}
+
+void SplitGluedTables(tTxtFile& page) {
+  page.GoTop();
+  while (page.FindNext("><table")) {
+    std::string t = page.GetLine();
+    int p = Pos("><table", t);
+    page.SetLine(std::string_view(t).substr(0, p));
+    page.InsertLine(TailFrom(t, p + 1));
+    page.BackTwo();
+  }
+  page.GoTop();
+}
+
+void RemoveSpacersBetweenTables(tTxtFile& page) {
+  page.GoTop();
+  page.NextLine();
+  if (!page.FindNext("<body")) {
+    ReportProblem("didn't find body");
+    return;
+  }
+  while (page.FindNextNoCase("</table")) {
+    page.NextLine();
+    if (page.LineRef() == kBodySpacer) {
+      page.NextLine();
+      if (BeginsWith("</div", page.LineRef())) {
+        page.NextLine();
+        if (BeginsWith("<table ", page.LineRef())) {
+          page.SkipBack(2);
+          page.DeleteLines(1);
+          page.Modified = true;
+          page.SkipBack(1);
+        } else {
+          page.SkipBack(3);
+        }
+      } else if (BeginsWith("<table ", page.LineRef())) {
+        page.SkipBack(1);
+        page.DeleteLines(1);
+        page.Modified = true;
+        page.SkipBack(1);
+      } else {
+        page.SkipBack(2);
+      }
+    } else {
+      page.PrevLine();
+    }
+    page.NextLine();
+  }
+}
+
+void ZeroCellPadding(tTxtFile& page) {
+  page.GoTop();
+  while (page.NextLine()) {
+    const std::string t = page.GetLine();
+    std::string rebuilt;
+    size_t from = 0;
+    for (size_t at; (at = t.find(" cellpadding=\"2\"", from)) != std::string::npos; from = at + 16)
+      rebuilt += t.substr(from, at - from) + " cellpadding=\"0\"";
+    if (from != 0) page.SetLine(rebuilt + t.substr(from));
+  }
+}
+
+void SplitLeadingDivClose(tTxtFile& page, std::string_view fragment) {
+  page.GoTop();
+  while (page.FindNext(fragment)) {
+    const std::string line = page.GetLine();
+    if (!BeginsWith(fragment, line)) continue;
+    page.SetLine(TailFrom(line, 7));
+    page.PrevLine();
+    page.InsertLine(kDivClose);
+  }
+}
+
+void RemoveBlankBeforeTableEnd(tTxtFile& page) {
+  page.GoTop();
+  while (page.FindNext("</table>")) {
+    if (!TrimmedIs(page, "</table>")) continue;
+    page.PrevLine();
+    if (TrimmedIs(page, "")) {
+      page.DeleteLine();
+      page.Modified = true;
+    } else {
+      page.NextLine();
+    }
+  }
+}
+
+void RemoveSpacersBeforeDivEnd(tTxtFile& page) {
+  page.GoTop();
+  while (page.FindNext(kDivClose)) {
+    if (!TrimmedIs(page, kDivClose)) continue;
+    page.PrevLine();
+    if (TrimmedIs(page, kShelfSpacer) || TrimmedIs(page, kSubheadingSpacer)) {
+      page.DeleteLine();
+      page.Modified = true;
+      page.PrevLine();
+    } else {
+      page.NextLine();
+    }
+  }
+}
+
+void MoveIdBlocksBehindSiblings(tTxtFile& page) {
+  const int32_t moveLimit = page.Count;
+  const strrec* movingFor = nullptr;
+  int32_t moves = 0;
+
+  page.GoTop();
+  while (page.FindNext(kShelfParagraph)) {
+    if (!BeginsWith(kShelfParagraph, page.LineRef())) continue;
+    const strrec* paragraph = page.Current;
+    page.SetMark();
+    if (!page.NextLine()) continue;
+    if (!BeginsWith("<div id", page.LineRef())) {
+      page.PrevLine();
+      continue;
+    }
+    if (!page.FindNext(kDivClose)) continue;
+    if (!TrimmedIs(page, kDivClose)) continue;
+    page.NextLine();
+
+    if (paragraph != movingFor) {
+      movingFor = paragraph;
+      moves = 0;
+    }
+    if (BeginsWith("<div", page.LineRef()) && moves < moveLimit) {
+      ++moves;
+      MoveBlockBehindSiblings(page);
+      page.Modified = true;
+    } else if (page.LineRef() == kAfterMarker) {
+      page.DeleteLines(1);
+      if (page.FindNext(kAfterLastMarker)) page.DeleteLines(1);
+      page.Modified = true;
+    } else {
+      page.PrevLine();
+    }
+  }
+}
+
+void RemoveMarkerLines(tTxtFile& page) {
+  for (const char* marker : {kBeforeMarker, kAfterMarker, kAfterLastMarker}) {
+    page.GoTop();
+    while (page.FindNext(marker)) {
+      page.DeleteLineBack();
+      page.Modified = true;
+    }
+  }
+}
+
+}  // namespace
+
+void ReferenceRewrite(tTxtFile& page, tPassSet passes) {
+  const auto has = [passes](int pass) { return (passes & OnlyPass(pass)) != 0; };
+  if (has(1)) SplitGluedTables(page);
+  if (has(2)) RemoveSpacersBetweenTables(page);
+  if (has(3)) ZeroCellPadding(page);
+  if (has(4)) SplitLeadingDivClose(page, "</div><div");
+  if (has(5)) SplitLeadingDivClose(page, "</div></td>");
+  if (has(6)) RemoveBlankBeforeTableEnd(page);
+  if (has(7)) RemoveSpacersBeforeDivEnd(page);
+  if (has(8)) MoveIdBlocksBehindSiblings(page);
+  if (has(9)) RemoveMarkerLines(page);
+}
