@@ -82,7 +82,7 @@ void BM_Load(benchmark::State& state) {
   tTxtFile doc;
   for (auto _ : state) {
     doc.Load(f.path);
-    benchmark::DoNotOptimize(doc.Count);
+    benchmark::DoNotOptimize(doc.Count());
   }
   SetRate(state, f.bytes.size());
 }

@@ -51,16 +51,7 @@ void Require(bool ok, const char* what) {
 }
 
 std::vector<std::string> CheckedLines(const tTxtFile& doc) {
-  std::vector<std::string> lines;
-  Require(doc.Head != nullptr, "document without a head record");
-  Require(doc.Head->prev == nullptr, "head record has a predecessor");
-  const strrec* last = doc.Head;
-  for (const strrec* rec = doc.Head->next; rec; rec = rec->next) {
-    Require(rec->prev == last, "next and prev links disagree");
-    lines.push_back(rec->text);
-    last = rec;
-  }
-  Require(doc.Tail == last, "Tail is not the last record");
-  Require(static_cast<size_t>(doc.Count) == lines.size(), "Count differs from the lines walked");
-  return lines;
+  Require(doc.HasCurrent(), "document without a head record");
+  Require(doc.ChainIsSound(), "the chain, Count or LineNo broken");
+  return DocLines(doc);
 }

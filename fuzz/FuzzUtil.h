@@ -23,6 +23,5 @@ std::string ReadWholeFile(const std::string& path);
 // input that broke the property.
 void Require(bool ok, const char* what);
 
-// The document's lines, after checking its chain: the head record first, every next/prev
-// pair consistent, Tail the last record, Count the number of lines walked.
+// The document's lines, after checking its chain (tTxtFile::ChainIsSound).
 std::vector<std::string> CheckedLines(const tTxtFile& doc);

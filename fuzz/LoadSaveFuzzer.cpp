@@ -58,13 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(doc.Load(path), "Load failed on a readable file");
   const std::vector<std::string> lines = CheckedLines(doc);
   Require(lines == expected, "Load gave other lines than the file holds");
-  Require(doc.LineNo == doc.Count, "Load did not end on the last line");
+  Require(doc.LineNo() == doc.Count(), "Load did not end on the last line");
 
   doc.Save();
   std::string saved;
   for (const std::string& line : expected) saved += line + "\r\n";
   Require(ReadWholeFile(path) == saved, "Save wrote other bytes than the lines with CR LF");
-  Require(doc.LineNo == doc.Count, "Save moved the cursor");
+  Require(doc.LineNo() == doc.Count(), "Save moved the cursor");
 
   // A saved file holds CR LF line ends only; it loads by the same rules.
   tTxtFile again;

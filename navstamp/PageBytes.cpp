@@ -173,7 +173,6 @@ void AppendLines(tTxtFile& page, std::string_view text) {
     page.InsertLine(text.substr(at, next - at - 2));
     at = next;
   }
-  page.Modified = false;
 }
 
 bool FindInsertionPoint(std::string_view text, std::string_view anchor, size_t& offset) {

@@ -114,8 +114,8 @@ bool MoveToInsertionPoint(tTxtFile& page, const std::string& anchor) {
 // What Save would write for the page.
 std::string SavedText(const tTxtFile& page) {
   std::string text;
-  for (const strrec* rec = page.Head->next; rec; rec = rec->next) {
-    text.append(rec->text.View());
+  for (const strrec* rec = page.FirstLine(); rec; rec = rec->Next()) {
+    text.append(rec->Text());
     text += "\r\n";
   }
   return text;
@@ -158,9 +158,9 @@ reachedpage& Reach(stamprun& run, const std::string& key, const std::string& pag
 
 // True when the lines up to the cursor end with `lines`.
 bool EndsAtCursorWith(const tTxtFile& page, const std::vector<std::string>& lines) {
-  const strrec* rec = page.Current;
-  for (auto line = lines.rbegin(); line != lines.rend(); ++line, rec = rec->prev) {
-    if (!rec || !rec->prev || rec->text.View() != *line) return false;
+  const strrec* rec = page.Current();
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line, rec = rec->Prev()) {
+    if (!rec || !rec->Prev() || rec->Text() != *line) return false;
   }
   return true;
 }
@@ -179,10 +179,10 @@ void CheckPage(tTxtFile& page, reachedpage& record, const navtexts& texts, const
     if (!MoveToInsertionPoint(page, s.Anchor) && run.Options.ReportFallback) {
       ReportProblem(run.HelpDir->Path() + record.PageFile + " has no <body line.");
     }
-    const int32_t at = page.LineNo + 1;
+    const int32_t at = page.LineNo() + 1;
     InsertNavigationTable(page, NavigationTable(s.PageFile, s.Next, s.Prev, texts));
     record.WouldChange = !asSaved || tables != 1 || at != old.LineNo ||
-                         page.LineNo - at + 1 != static_cast<int32_t>(old.Lines.size()) ||
+                         page.LineNo() - at + 1 != static_cast<int32_t>(old.Lines.size()) ||
                          !EndsAtCursorWith(page, old.Lines);
     return;
   }
@@ -456,13 +456,13 @@ stamptally StampDirectory(std::string helpDir, const navtexts& texts, const stam
   run.Options = options;
   run.HelpDir = OpenHelpDir(helpDir);
   if (options.Restamp || options.Check) {
-    run.Reached.reserve(static_cast<size_t>(topics->Count));
-    run.Pages.reserve(static_cast<size_t>(topics->Count));
+    run.Reached.reserve(static_cast<size_t>(topics->Count()));
+    run.Pages.reserve(static_cast<size_t>(topics->Count()));
   }
   // Shown by the runs of a build script, not by a plain run, which prints as it always has.
   const bool plain = !options.Restamp && !options.Check && !options.ReportFallback;
-  auto progress =
-      std::make_unique<tProgress>(topics->Count, plain ? nullptr : tProgress::For(topics->Count));
+  auto progress = std::make_unique<tProgress>(topics->Count(),
+                                              plain ? nullptr : tProgress::For(topics->Count()));
   std::set<std::string> cleared = {""};
   auto stamp = [&](const TopicLink& cur, const TopicLink& next, const TopicLink& prev) {
     if (!options.Check) ClearFolderOnce(helpDir, cur.Href, cleared);

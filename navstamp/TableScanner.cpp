@@ -90,18 +90,18 @@ int tTableScanner::RemoveTables(tTxtFile& page, removed* first) const {
   // The records are walked directly, which is what makes a check cheap; the cursor is used
   // only to delete a table.
   int32_t lineNo = 1;
-  for (strrec* rec = page.Head ? page.Head->next : nullptr; rec;) {
-    if (rec->text.View() != kTableStart) {
-      rec = rec->next;
+  for (const strrec* rec = page.FirstLine(); rec;) {
+    if (rec->Text() != kTableStart) {
+      rec = rec->Next();
       ++lineNo;
       continue;
     }
     std::string_view lines[kMaxLines];
     size_t n = 0;
-    for (strrec* r = rec; r && n < kMaxLines; r = r->next) lines[n++] = r->text.View();
+    for (const strrec* r = rec; r && n < kMaxLines; r = r->Next()) lines[n++] = r->Text();
     const size_t length = TableLength({lines, n});
     if (length == 0) {
-      rec = rec->next;
+      rec = rec->Next();
       ++lineNo;
       continue;
     }
@@ -118,10 +118,10 @@ int tTableScanner::RemoveTables(tTxtFile& page, removed* first) const {
     // gone the outer one is whole, so look again from where it would begin.
     lineNo = std::max<int32_t>(1, lineNo - static_cast<int32_t>(kMaxLines - 1));
     rec = nullptr;
-    if (lineNo <= page.Count) {
+    if (lineNo <= page.Count()) {
       page.GoTop();
       page.SkipForward(lineNo);
-      rec = page.Current;
+      rec = page.Current();
     }
   }
   return removed;

@@ -137,7 +137,7 @@ TEST(TableScanner, RemovesEveryTableAndNothingElse) {
   FillDoc(doc, page);
   EXPECT_EQ(tTableScanner().RemoveTables(doc), 6);
   EXPECT_EQ(DocLines(doc), expected);
-  EXPECT_EQ(doc.Count, static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(doc.Count(), static_cast<int32_t>(expected.size()));
 }
 
 // One run of its own over the page, with `options`; true when it is a check that found the

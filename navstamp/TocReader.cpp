@@ -12,7 +12,7 @@ const char kStartMarker[] = "<ul id=\"expand";
 // Deletes every line up to and including the first that begins with the start marker.
 // False when no line does; the document is then empty.
 bool DropHeader(tTxtFile& doc) {
-  while (doc.Count > 0) {
+  while (doc.Count() > 0) {
     doc.GoTop();
     doc.NextLine();
     const std::string text = doc.GetLine();
@@ -38,7 +38,7 @@ void StripIdAttributes(tTxtFile& doc) {
 
 void DropTrailingBlankLines(tTxtFile& doc) {
   doc.GoLast();
-  while (doc.LineNo > 0 && Trim(doc.LineRef()).empty()) doc.DeleteLine();
+  while (doc.LineNo() > 0 && Trim(doc.LineRef()).empty()) doc.DeleteLine();
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir) {
   StripIdAttributes(*doc);
   DropTrailingBlankLines(*doc);
 
-  if (doc->Count == 0) {
+  if (doc->Count() == 0) {
     ReportProblem("No topics found in toc.htm");
     return nullptr;
   }

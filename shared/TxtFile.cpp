@@ -58,22 +58,11 @@ tTxtFile::tTxtFile() {
 tTxtFile::~tTxtFile() = default;  // the store owns every record and text
 
 // --- The store ---------------------------------------------------------------------------
-//
-// A walk along the chain is fastest when the records lie in chain order, so a new record is
-// one of the few records given back last (an edit that deletes lines usually inserts others
-// close by), else the record given back longest ago, else one from the newest block, in
-// address order. Records given back by a walk that deletes as it goes are thus used again
-// in the order of that walk, and a document that keeps deleting and inserting stays bounded.
 
 strrec* tTxtFile::NewRec() {
-  strrec* rec;
-  if (recentCount_ > 0) {
-    rec = recent_[recentTop_];
-    recentTop_ = (recentTop_ + kRecentRecs - 1) % kRecentRecs;
-    --recentCount_;
-  } else if (olderRecs_) {
-    rec = olderRecs_;
-    olderRecs_ = rec->next;
+  strrec* rec = freeRecs_;
+  if (rec) {
+    freeRecs_ = rec->next;
   } else {
     if (recLeft_ == 0) {
       recBlockSize_ =
@@ -89,20 +78,8 @@ strrec* tTxtFile::NewRec() {
 
 void tTxtFile::FreeRec(strrec* rec) {
   DropText(rec->text.Length);
-  recentTop_ = (recentTop_ + 1) % kRecentRecs;
-  if (recentCount_ == kRecentRecs) {
-    // The oldest of the recent records, in the slot taken now, joins the older ones.
-    strrec* oldest = recent_[recentTop_];
-    oldest->next = nullptr;
-    if (olderRecs_)
-      olderLast_->next = oldest;
-    else
-      olderRecs_ = oldest;
-    olderLast_ = oldest;
-  } else {
-    ++recentCount_;
-  }
-  recent_[recentTop_] = rec;
+  rec->next = freeRecs_;
+  freeRecs_ = rec;
 }
 
 void tTxtFile::DropText(size_t size) {
@@ -186,7 +163,7 @@ void tTxtFile::CompactTexts() {
   chunkNext_ = nullptr;
   chunkLeft_ = 0;
   storeBytes_ = 0;
-  for (strrec* rec = Head; rec; rec = rec->next) {
+  for (strrec* rec = head_; rec; rec = rec->next) {
     if (rec->text.Length == 0) continue;
     char* bytes = StoreBytes(rec->text.Length);
     std::memcpy(bytes, rec->text.Bytes, rec->text.Length);
@@ -199,8 +176,7 @@ void tTxtFile::ReleaseStore() {
   recBlockSize_ = 0;
   recNext_ = nullptr;
   recLeft_ = 0;
-  recentCount_ = 0;
-  olderRecs_ = olderLast_ = nullptr;
+  freeRecs_ = nullptr;
   chunks_.clear();
   chunkSize_ = 0;
   chunkNext_ = nullptr;
@@ -212,71 +188,69 @@ void tTxtFile::ReleaseStore() {
 void tTxtFile::Clear() {
   // Freeing the store frees every record, the head record included, in one go.
   ReleaseStore();
-  Head = Tail = Current = NewRec();
+  head_ = tail_ = current_ = NewRec();
   FileName = "Untitled.Txt";
   Spot = {};
-  Count = 0;
-  LineNo = 0;
-  Modified = false;
+  count_ = 0;
+  lineNo_ = 0;
 }
 
 std::string tTxtFile::GetLine() const {
-  if (!Current) {
+  if (!current_) {
     const char* msg = "Error: No current line.";
     Console().MessageBox(msg);
     WriteMsg(msg);
     return std::string();
   }
-  return Current->text;
+  return current_->text;
 }
 
 void tTxtFile::SetLine(std::string_view text) {
-  if (!Current) return;
-  SetText(Current, text);
-  Modified = true;
+  if (!current_) return;
+  SetText(current_, text);
 }
 
 void tTxtFile::GoTop() {
-  if (!Head) return;
-  Current = Head;
-  LineNo = 0;
+  if (!head_) return;
+  current_ = head_;
+  lineNo_ = 0;
 }
 
 void tTxtFile::GoLast() {
-  Current = Tail;
-  LineNo = Count;
+  current_ = tail_;
+  lineNo_ = count_;
 }
 
 bool tTxtFile::NextLine() {
-  if (!Current || !Current->next) return false;
-  Current = Current->next;
-  ++LineNo;
+  if (!current_ || !current_->next) return false;
+  current_ = current_->next;
+  ++lineNo_;
   return true;
 }
 
 bool tTxtFile::PrevLine() {
-  if (LineNo <= 0 || !Current || !Current->prev) return false;
-  Current = Current->prev;
-  --LineNo;
+  if (lineNo_ <= 0 || !current_ || !current_->prev) return false;
+  current_ = current_->prev;
+  --lineNo_;
   return true;
 }
 
 bool tTxtFile::SkipForward(int32_t n) {
-  if (!Current) return false;
+  if (!current_) return false;
   for (int32_t made = 0; made != n; ++made) {
-    if (!Current->next) return false;
-    Current = Current->next;
-    ++LineNo;
+    if (!current_->next) return false;
+    current_ = current_->next;
+    ++lineNo_;
   }
   return true;
 }
 
 bool tTxtFile::SkipBack(int32_t n) {
-  if (!Current) return false;
+  if (!current_) return false;
   int32_t made = 0;
   bool result;
   for (;;) {
-    if (Current == Head) {
+    if (current_ == head_) {
       result = false;
       break;
     }
@@ -284,37 +258,37 @@ bool tTxtFile::SkipBack(int32_t n) {
       result = true;
       break;
     }
-    Current = Current->prev;
+    current_ = current_->prev;
     ++made;
   }
-  LineNo -= made;
+  lineNo_ -= made;
   return result;
 }
 
 bool tTxtFile::BackTwo() {
-  if (LineNo <= 0 || !Current) return false;
-  if (LineNo == 1) {
-    Current = Head;
-    LineNo = 0;
+  if (lineNo_ <= 0 || !current_) return false;
+  if (lineNo_ == 1) {
+    current_ = head_;
+    lineNo_ = 0;
   } else {
-    Current = Current->prev->prev;
-    LineNo -= 2;
+    current_ = current_->prev->prev;
+    lineNo_ -= 2;
   }
   return true;
 }
 
 void tTxtFile::SetMark() {
-  SavedLine = Current;
-  SavedLineNo = LineNo;
+  mark_ = current_;
+  markLineNo_ = lineNo_;
 }
 
 void tTxtFile::GoToMark() {
-  Current = SavedLine;
-  LineNo = SavedLineNo;
+  current_ = mark_;
+  lineNo_ = markLineNo_;
 }
 
 void tTxtFile::InsertLine(std::string_view text) {
-  if (!Current) return;
+  if (!current_) return;
   strrec* rec = NewRec();
   SetText(rec, text);
   LinkAfterCurrent(rec);
@@ -329,16 +303,16 @@ void tTxtFile::InsertStored(char* bytes, size_t size) {
 }
 
 void tTxtFile::LinkAfterCurrent(strrec* rec) {
-  rec->prev = Current;
-  rec->next = Current->next;
-  if (Current->next)
-    Current->next->prev = rec;
+  rec->prev = current_;
+  rec->next = current_->next;
+  if (current_->next)
+    current_->next->prev = rec;
   else
-    Tail = rec;
-  Current->next = rec;
-  Current = rec;
-  ++Count;
-  ++LineNo;
+    tail_ = rec;
+  current_->next = rec;
+  current_ = rec;
+  ++count_;
+  ++lineNo_;
 }
 
 // Takes a line out of the chain and frees it; the caller moves the cursor.
@@ -347,59 +321,59 @@ void tTxtFile::Unlink(strrec* rec) {
   if (rec->next)
     rec->next->prev = rec->prev;
   else
-    Tail = rec->prev;
+    tail_ = rec->prev;
   FreeRec(rec);
-  --Count;
+  --count_;
 }
 
 void tTxtFile::DeleteLine() {
-  if (!Current) return;
-  if (!Current->prev) {  // the head record is never deleted: step onto line 1
-    Current = Current->next;
-    ++LineNo;
+  if (!current_) return;
+  if (!current_->prev) {  // the head record is never deleted: step onto line 1
+    current_ = current_->next;
+    ++lineNo_;
     return;
   }
-  strrec* rec = Current;
+  strrec* rec = current_;
   if (rec->next) {
-    Current = rec->next;
+    current_ = rec->next;
   } else {
-    Current = rec->prev;
-    --LineNo;
+    current_ = rec->prev;
+    --lineNo_;
   }
   Unlink(rec);
 }
 
 void tTxtFile::DeleteLineBack() {
-  if (!Current) return;
-  if (!Current->prev) {
-    Current = Current->next;
-    ++LineNo;
+  if (!current_) return;
+  if (!current_->prev) {
+    current_ = current_->next;
+    ++lineNo_;
     return;
   }
-  strrec* rec = Current;
-  Current = rec->prev;
-  --LineNo;
+  strrec* rec = current_;
+  current_ = rec->prev;
+  --lineNo_;
   Unlink(rec);
 }
 
 void tTxtFile::DeleteLines(int32_t n) {
   int32_t deleted = 0;
   for (;;) {
-    if (!Current) return;
-    if (Current == Head) {
-      Current = Current->next;
-      ++LineNo;
+    if (!current_) return;
+    if (current_ == head_) {
+      current_ = current_->next;
+      ++lineNo_;
       continue;
     }
     if (deleted >= n) return;
-    strrec* rec = Current;
+    strrec* rec = current_;
     ++deleted;
     if (rec->next) {
-      Current = rec->next;
+      current_ = rec->next;
       Unlink(rec);
     } else {
-      Current = rec->prev;
-      --LineNo;
+      current_ = rec->prev;
+      --lineNo_;
       Unlink(rec);
       return;
     }
@@ -407,19 +381,19 @@ void tTxtFile::DeleteLines(int32_t n) {
 }
 
 void tTxtFile::DeleteToEnd() {
-  while (Current) {
-    strrec* rec = Current;
-    --Count;
+  while (current_) {
+    strrec* rec = current_;
+    --count_;
     if (!rec->prev && !rec->next) {  // the only record
       FreeRec(rec);
-      Head = Tail = Current = nullptr;
-      Count = 0;
+      head_ = tail_ = current_ = nullptr;
+      count_ = 0;
       return;
     }
     if (!rec->prev) {  // the head record, with lines after it
-      Current = rec->next;
-      Current->prev = nullptr;
-      Head = Current;
+      current_ = rec->next;
+      current_->prev = nullptr;
+      head_ = current_;
       FreeRec(rec);
       continue;
     }
@@ -429,13 +403,13 @@ void tTxtFile::DeleteToEnd() {
       strrec* empty = NewRec();
       empty->prev = before;
       before->next = empty;
-      Tail = Current = empty;
-      ++Count;
+      tail_ = current_ = empty;
+      ++count_;
       return;
     }
     rec->prev->next = rec->next;
     rec->next->prev = rec->prev;
-    Current = rec->next;
+    current_ = rec->next;
     FreeRec(rec);
   }
 }
@@ -443,44 +417,58 @@ void tTxtFile::DeleteToEnd() {
 void tTxtFile::SplitLine(size_t at) {
   // The new line takes the tail of the same bytes, so both texts stay where they are;
   // SetText writes a text no longer than its old one in place, so the two never overlap.
-  tLineText& text = Current->text;
+  tLineText& text = current_->text;
   const tLineText rest{text.Bytes + at, text.Length - at};
   text.Length = at;
   strrec* rec = NewRec();
   rec->text = rest;
   LinkAfterCurrent(rec);
-  Modified = true;
 }
 
 tLineRun tTxtFile::CutLines(int32_t n) {
-  tLineRun run{Current, Current, n};
+  tLineRun run{current_, current_, n};
   for (int32_t i = 1; i < n; ++i) run.Last = run.Last->next;
-  Current = run.First->prev;
-  Current->next = run.Last->next;
+  current_ = run.First->prev;
+  current_->next = run.Last->next;
   if (run.Last->next)
-    run.Last->next->prev = Current;
+    run.Last->next->prev = current_;
   else
-    Tail = Current;
+    tail_ = current_;
   run.First->prev = run.Last->next = nullptr;
-  Count -= n;
-  --LineNo;
+  count_ -= n;
+  --lineNo_;
   return run;
 }
 
 void tTxtFile::PasteLines(const tLineRun& run) {
-  run.First->prev = Current;
-  run.Last->next = Current->next;
-  if (Current->next)
-    Current->next->prev = run.Last;
+  run.First->prev = current_;
+  run.Last->next = current_->next;
+  if (current_->next)
+    current_->next->prev = run.Last;
   else
-    Tail = run.Last;
-  Current->next = run.First;
-  Current = run.Last;
-  Count += run.Count;
-  LineNo += run.Count;
+    tail_ = run.Last;
+  current_->next = run.First;
+  current_ = run.Last;
+  count_ += run.Count;
+  lineNo_ += run.Count;
 }
 
 void tTxtFile::InsertDocument(tTxtFile& other) {
   other.GoTop();
   while (other.NextLine()) InsertLine(other.LineRef());
+}
+
+bool tTxtFile::ChainIsSound() const {
+  if (!head_) return !tail_ && !current_ && count_ == 0;
+  if (head_->prev) return false;
+  int32_t count = 0;
+  bool currentSeen = current_ == head_ && lineNo_ == 0;
+  const strrec* last = head_;
+  for (const strrec* rec = head_->next; rec; rec = rec->next) {
+    if (rec->prev != last) return false;
+    last = rec;
+    ++count;
+    if (rec == current_) currentSeen = lineNo_ == count;
+  }
+  return tail_ == last && count_ == count && currentSeen;
 }

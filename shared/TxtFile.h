@@ -29,14 +29,23 @@ struct tLineText {
 };
 std::ostream& operator<<(std::ostream& out, const tLineText& text);
 
-struct strrec {
+// One line of a document and its place in the chain. Only the document changes it; others
+// read a line's text and walk to its neighbours.
+class strrec {
+ public:
+  std::string_view Text() const { return text.View(); }
+  const strrec* Next() const { return next; }
+  const strrec* Prev() const { return prev; }
+
+ private:
+  friend class tTxtFile;
   tLineText text;
   strrec* next = nullptr;
   strrec* prev = nullptr;
 };
 
 // Lines taken out of a document's chain by CutLines, still owned by that document's store,
-// until PasteLines puts them back into the same document.
+// until PasteLines puts them back into the same document. Opaque to others.
 struct tLineRun {
   strrec* First = nullptr;
   strrec* Last = nullptr;
@@ -67,7 +76,7 @@ class tTxtFile {
   tTxtFile(const tTxtFile&) = delete;
   tTxtFile& operator=(const tTxtFile&) = delete;
 
-  // Empties the document: a new head record, FileName "Untitled.Txt", Modified false.
+  // Empties the document: a new head record, FileName "Untitled.Txt".
   void Clear();
 
   // The current line's text; at position 0 the head record's. Without a current line it
@@ -75,7 +84,7 @@ class tTxtFile {
   std::string GetLine() const;
   // The current line's text without a copy; empty without a current line. Valid until the
   // document is next changed.
-  std::string_view LineRef() const { return Current ? Current->text.View() : std::string_view(); }
+  std::string_view LineRef() const { return current_ ? current_->text.View() : std::string_view(); }
   void SetLine(std::string_view text);
 
   void GoTop();
@@ -95,7 +104,7 @@ class tTxtFile {
   void DeleteToEnd();
   void InsertDocument(tTxtFile& other);
   // Breaks the current line after its first `at` bytes: the rest becomes a new line after
-  // it, which becomes current. Sets Modified, as SetLine would. The bytes are not copied.
+  // it, which becomes current. The bytes are not copied.
   void SplitLine(size_t at);
   // Takes the current line and the n - 1 lines after it out of the chain (there must be that
   // many), without copying them; the line before them becomes current.
@@ -124,22 +133,25 @@ class tTxtFile {
   void RemoveAll(std::string_view fragment);
   void SplitLines(std::string_view fragment);
 
-  bool HasCurrent() const { return Current != nullptr; }
+  bool HasCurrent() const { return current_ != nullptr; }
+  // The cursor's line (the head record at position 0), to tell lines apart or read on from.
+  const strrec* Current() const { return current_; }
+  // The first line, null when there is none: the lines in order, without the cursor.
+  const strrec* FirstLine() const { return head_ ? head_->next : nullptr; }
+  // The cursor's position: 0 at the head record, lines from 1.
+  int32_t LineNo() const { return lineNo_; }
+  // The number of lines.
+  int32_t Count() const { return count_; }
+  // True when every link has its counterpart, the last line is the tail, and the count and
+  // the cursor's position agree with the chain: what every operation keeps.
+  bool ChainIsSound() const;
 
   std::string FileName;
   // Where LoadBeneath found the file; no directory after Load and Clear.
   plat::tFileSpot Spot;
-  bool Modified = false;
   // After Load: the file held exactly the bytes that Save writes for the lines read (each
   // line followed by CR LF, nothing more), so comparing texts compares the bytes.
   bool LoadedAsSaved = false;
-  strrec* Current = nullptr;
-  strrec* Head = nullptr;
-  strrec* Tail = nullptr;
-  strrec* SavedLine = nullptr;
-  int32_t LineNo = 0;
-  int32_t SavedLineNo = 0;
-  int32_t Count = 0;
 
  private:
   void Unlink(strrec* rec);
@@ -169,18 +181,21 @@ class tTxtFile {
 
   char* NewBlock(std::vector<tStoreBlock>& blocks, size_t size);
 
+  strrec* current_ = nullptr;
+  strrec* head_ = nullptr;
+  strrec* tail_ = nullptr;
+  strrec* mark_ = nullptr;
+  int32_t lineNo_ = 0;
+  int32_t markLineNo_ = 0;
+  int32_t count_ = 0;
+
+  // Records come from an arena of blocks; those of deleted lines wait in a free list,
+  // linked through `next`, until they are used again.
   std::vector<tStoreBlock> recBlocks_;
   size_t recBlockSize_ = 0;
   strrec* recNext_ = nullptr;  // the newest block's records not yet handed out
   size_t recLeft_ = 0;
-  // Records of deleted lines: the last few in a ring, the last one on top, and the older in
-  // the order they were given back, the oldest first.
-  static constexpr int kRecentRecs = 64;
-  strrec* recent_[kRecentRecs] = {};
-  int recentTop_ = 0;
-  int recentCount_ = 0;
-  strrec* olderRecs_ = nullptr;
-  strrec* olderLast_ = nullptr;
+  strrec* freeRecs_ = nullptr;
   std::vector<tStoreBlock> chunks_;
   size_t chunkSize_ = 0;
   char* chunkNext_ = nullptr;

@@ -77,25 +77,23 @@ bool tTxtFile::ReadLines(plat::tInputFile& in) {
     if (have > 0) InsertStored(line, have);
   }
 
-  if (Count > 0) {
+  if (count_ > 0) {
     GoLast();
-    if (Current->text == std::string_view("\x1A", 1)) {
+    if (current_->text == std::string_view("\x1A", 1)) {
       DeleteLine();
       asSaved = false;
     }
   }
-  Modified = false;
   LoadedAsSaved = ok && asSaved;
   return ok;
 }
 
 void tTxtFile::Save() {
-  if (Head) {
+  if (head_) {
     SetMark();
     std::unique_ptr<tOutputFile_File> out = tOutputFile_File::Replacing(Spot, FileName);
-    for (strrec* rec = Head->next; rec; rec = rec->next) out->WriteLine(rec->text);
+    for (strrec* rec = head_->next; rec; rec = rec->next) out->WriteLine(rec->text);
     out->Commit();
     GoToMark();
   }
-  Modified = false;
 }

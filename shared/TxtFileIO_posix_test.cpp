@@ -50,7 +50,7 @@ TEST(TxtFileLoadPosix, FifoIsNotRead) {
   ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
   tTxtFile d;
   EXPECT_FALSE(d.Load(path));
-  EXPECT_EQ(d.Count, 0);
+  EXPECT_EQ(d.Count(), 0);
 }
 
 // Saving a page that is a symbolic link edits the file it points to and keeps the link.

@@ -39,12 +39,10 @@ TEST(TxtFileLoad, LinesFromBytes) {
   for (const Case& c : cases) {
     WriteFileBytes(path, c.bytes);
     tTxtFile d;
-    d.Modified = true;
     EXPECT_TRUE(d.Load(path));
     EXPECT_EQ(DocLines(d), c.lines) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(d.Count, static_cast<int>(c.lines.size()));
-    EXPECT_EQ(d.LineNo, d.Count);  // on the last line, or the head record
-    EXPECT_FALSE(d.Modified);
+    EXPECT_EQ(d.Count(), static_cast<int>(c.lines.size()));
+    EXPECT_EQ(d.LineNo(), d.Count());  // on the last line, or the head record
     EXPECT_EQ(d.FileName, path);
     d.Save();
     EXPECT_EQ(ReadFileBytes(path), c.saved) << testing::PrintToString(c.bytes);
@@ -94,14 +92,14 @@ TEST(TxtFileLoad, MissingOrUnreadableFile) {
   FillDoc(d, {"old"});
   std::string missing = dir.Path() + "missing.htm";
   EXPECT_FALSE(d.Load(missing));
-  EXPECT_EQ(d.Count, 0);
-  EXPECT_EQ(d.LineNo, 0);
+  EXPECT_EQ(d.Count(), 0);
+  EXPECT_EQ(d.LineNo(), 0);
   EXPECT_EQ(d.FileName, missing);
   EXPECT_FALSE(PathExists(missing));
   // A directory opens (on POSIX) but cannot be read: also a failure.
   std::filesystem::create_directory(dir.Path() + "sub");
   EXPECT_FALSE(d.Load(dir.Path() + "sub"));
-  EXPECT_EQ(d.Count, 0);
+  EXPECT_EQ(d.Count(), 0);
 }
 
 TEST(TxtFileSave, KeepsCursorAndReplacesMark) {
@@ -115,11 +113,10 @@ TEST(TxtFileSave, KeepsCursorAndReplacesMark) {
   d.NextLine();
   d.SetLine("changed");
   d.Save();
-  EXPECT_FALSE(d.Modified);
-  EXPECT_EQ(d.LineNo, 2);
+  EXPECT_EQ(d.LineNo(), 2);
   EXPECT_EQ(d.GetLine(), "changed");
   d.GoToMark();  // the mark now holds the cursor as Save found it
-  EXPECT_EQ(d.LineNo, 2);
+  EXPECT_EQ(d.LineNo(), 2);
   EXPECT_EQ(ReadFileBytes(d.FileName), "L1\r\nchanged\r\nL3\r\n");
   EXPECT_EQ(ListNames(dir.Path()), "out.htm");
 }

@@ -6,30 +6,30 @@
 #include "TxtFile.h"
 
 bool tTxtFile::FindNext(std::string_view fragment) {
-  while (Current && Current->next) {
-    Current = Current->next;
-    ++LineNo;
-    if (Contains(fragment, Current->text)) return true;
+  while (current_ && current_->next) {
+    current_ = current_->next;
+    ++lineNo_;
+    if (Contains(fragment, current_->text)) return true;
   }
   return false;
 }
 
 bool tTxtFile::FindNextNoCase(std::string_view fragment) {
   const std::string lowered = LowerAscii(fragment);
-  while (Current && Current->next) {
-    Current = Current->next;
-    ++LineNo;
+  while (current_ && current_->next) {
+    current_ = current_->next;
+    ++lineNo_;
     // The line is tested with one blank appended, so "word " also matches at the line's end.
-    if (ContainsNoCase(lowered, Current->text)) return true;
+    if (ContainsNoCase(lowered, current_->text)) return true;
   }
   return false;
 }
 
 bool tTxtFile::FindPrev(std::string_view fragment) {
-  while (Current && Current->prev) {
-    Current = Current->prev;
-    --LineNo;
-    if (Contains(fragment, Current->text)) return true;
+  while (current_ && current_->prev) {
+    current_ = current_->prev;
+    --lineNo_;
+    if (Contains(fragment, current_->text)) return true;
   }
   return false;
 }
@@ -51,21 +51,20 @@ int32_t tTxtFile::ReplaceIn(strrec* rec, std::string_view fragment, std::string_
   }
   rebuilt.append(t.substr(from));
   SetText(rec, rebuilt);
-  Modified = true;
   return count;
 }
 
 int32_t tTxtFile::ReplaceAll(std::string_view fragment, std::string_view replacement) {
-  if (fragment.empty() || !Head) return 0;
+  if (fragment.empty() || !head_) return 0;
   int32_t count = 0;
-  for (strrec* rec = Head->next; rec; rec = rec->next)
+  for (strrec* rec = head_->next; rec; rec = rec->next)
     count += ReplaceIn(rec, fragment, replacement);
   return count;
 }
 
 int32_t tTxtFile::ReplaceInLine(std::string_view fragment, std::string_view replacement) {
-  if (fragment.empty() || !Current) return 0;
-  return ReplaceIn(Current, fragment, replacement);
+  if (fragment.empty() || !current_) return 0;
+  return ReplaceIn(current_, fragment, replacement);
 }
 
 void tTxtFile::RemoveAll(std::string_view fragment) {
@@ -77,10 +76,10 @@ void tTxtFile::RemoveAll(std::string_view fragment) {
   }
   GoTop();
   while (NextLine()) {
-    if (Current->text == fragment) {
+    if (current_->text == fragment) {
       DeleteLineBack();
     } else {
-      ReplaceIn(Current, fragment, "");
+      ReplaceIn(current_, fragment, "");
     }
   }
 }
@@ -91,7 +90,7 @@ void tTxtFile::SplitLines(std::string_view fragment) {
   // is nothing to split off after it, so such a call changes nothing.
   if (fragment.size() >= 2) {
     while (FindNext(fragment)) {
-      SplitLine(static_cast<size_t>(Pos(fragment, Current->text)));
+      SplitLine(static_cast<size_t>(Pos(fragment, current_->text)));
       BackTwo();
     }
   }

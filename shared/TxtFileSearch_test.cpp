@@ -10,16 +10,16 @@ TEST(TxtFileSearch, FindNext) {
   FillDoc(d, {"<body class=x>", "text", "<body>", "end"});
   d.GoTop();
   EXPECT_TRUE(d.FindNext("<body"));  // from the head record, line 1 is tested
-  EXPECT_EQ(d.LineNo, 1);
+  EXPECT_EQ(d.LineNo(), 1);
   EXPECT_TRUE(d.FindNext("<body"));  // the current line is not tested again
-  EXPECT_EQ(d.LineNo, 3);
+  EXPECT_EQ(d.LineNo(), 3);
   EXPECT_FALSE(d.FindNext("<body"));
-  EXPECT_EQ(d.LineNo, 4);
+  EXPECT_EQ(d.LineNo(), 4);
   EXPECT_FALSE(d.FindNext("end"));  // on the last line: no move
-  EXPECT_EQ(d.LineNo, 4);
+  EXPECT_EQ(d.LineNo(), 4);
   d.GoTop();
   EXPECT_FALSE(d.FindNext(""));
-  EXPECT_EQ(d.LineNo, 4);
+  EXPECT_EQ(d.LineNo(), 4);
 }
 
 TEST(TxtFileSearch, FindNextNoCase) {
@@ -29,12 +29,12 @@ TEST(TxtFileSearch, FindNextNoCase) {
   EXPECT_FALSE(d.FindNext("</table"));
   d.GoTop();
   EXPECT_TRUE(d.FindNextNoCase("</table"));
-  EXPECT_EQ(d.LineNo, 2);
+  EXPECT_EQ(d.LineNo(), 2);
   EXPECT_TRUE(d.FindNextNoCase("WORD "));  // the line is tested with a blank appended
-  EXPECT_EQ(d.LineNo, 3);
+  EXPECT_EQ(d.LineNo(), 3);
   d.GoTop();
   EXPECT_TRUE(d.FindNextNoCase(" "));
-  EXPECT_EQ(d.LineNo, 1);
+  EXPECT_EQ(d.LineNo(), 1);
   d.GoTop();
   EXPECT_FALSE(d.FindNextNoCase("\xE9t\xE9"));  // only A-Z fold
   d.GoTop();
@@ -46,31 +46,28 @@ TEST(TxtFileSearch, FindPrev) {
   FillDoc(d, {"hit", "b", "c"});
   d.GoLast();
   EXPECT_TRUE(d.FindPrev("hit"));
-  EXPECT_EQ(d.LineNo, 1);
+  EXPECT_EQ(d.LineNo(), 1);
   EXPECT_FALSE(d.FindPrev("hit"));
-  EXPECT_EQ(d.LineNo, 0);  // a failed search ends on the head record
+  EXPECT_EQ(d.LineNo(), 0);  // a failed search ends on the head record
   d.GoTop();
   EXPECT_FALSE(d.FindPrev("hit"));
   d.GoTop();
   d.SetLine("mark");
   d.GoLast();
   EXPECT_TRUE(d.FindPrev("mark"));  // the head record is tested like a line
-  EXPECT_EQ(d.LineNo, 0);
+  EXPECT_EQ(d.LineNo(), 0);
 }
 
 TEST(TxtFileSearch, ReplaceAll) {
   tTxtFile d;
   FillDoc(d, {"aXbXc", "none", "aba"});
-  d.Modified = false;
   d.GoTop();
   d.NextLine();
   EXPECT_EQ(d.ReplaceAll("Q", "z"), 0);
-  EXPECT_FALSE(d.Modified);
   EXPECT_EQ(d.ReplaceAll("X", "--"), 2);
-  EXPECT_TRUE(d.Modified);
   EXPECT_EQ(d.ReplaceAll("a", "aa"), 3);  // the replacement is never searched again
   EXPECT_EQ(DocLines(d), (Lines{"aa--b--c", "none", "aabaa"}));
-  EXPECT_EQ(d.LineNo, 1);  // the cursor does not move
+  EXPECT_EQ(d.LineNo(), 1);  // the cursor does not move
   EXPECT_EQ(d.ReplaceAll("", "x"), 0);
   EXPECT_EQ(d.ReplaceAll("aa", "a"), 3);  // occurrences do not overlap
   EXPECT_EQ(DocLines(d), (Lines{"a--b--c", "none", "aba"}));
@@ -79,16 +76,12 @@ TEST(TxtFileSearch, ReplaceAll) {
 TEST(TxtFileSearch, RemoveAll) {
   tTxtFile d;
   FillDoc(d, {"<li>", "a<li>b", "</li>", "<li>", "  <li>", "<li><li>"});
-  d.Modified = false;
   d.RemoveAll("<li>");
   EXPECT_EQ(DocLines(d), (Lines{"ab", "</li>", "  ", ""}));
-  EXPECT_TRUE(d.Modified);
-  EXPECT_EQ(d.LineNo, d.Count);
+  EXPECT_EQ(d.LineNo(), d.Count());
   FillDoc(d, {"<li>", "x"});
-  d.Modified = false;
-  d.RemoveAll("<li>");  // whole-line deletions alone leave Modified as it was
+  d.RemoveAll("<li>");
   EXPECT_EQ(DocLines(d), (Lines{"x"}));
-  EXPECT_FALSE(d.Modified);
 }
 
 TEST(TxtFileSearch, SplitLines) {
@@ -96,13 +89,13 @@ TEST(TxtFileSearch, SplitLines) {
   FillDoc(d, {"first", "<div><table a><td><table b>", "<table c>"});
   d.SplitLines("><table");
   EXPECT_EQ(DocLines(d), (Lines{"first", "<div>", "<table a><td>", "<table b>", "<table c>"}));
-  EXPECT_EQ(d.LineNo, 0);
-  EXPECT_EQ(d.Count, 5);
+  EXPECT_EQ(d.LineNo(), 0);
+  EXPECT_EQ(d.Count(), 5);
   FillDoc(d, {"<x><table"});  // on line 1: BackTwo goes to the head record
   d.SplitLines("><table");
   EXPECT_EQ(DocLines(d), (Lines{"<x>", "<table"}));
   FillDoc(d, {"a;b;c"});  // a one-byte fragment must end
   d.SplitLines(";");
-  EXPECT_EQ(d.LineNo, 0);
+  EXPECT_EQ(d.LineNo(), 0);
   EXPECT_EQ(DocLines(d), (Lines{"a;b;c"}));
 }

@@ -17,10 +17,9 @@ static void At(tTxtFile& d, int n) {
 TEST(TxtFile, NewDocument) {
   tFakeConsole console;
   tTxtFile d;
-  EXPECT_EQ(d.Count, 0);
-  EXPECT_EQ(d.LineNo, 0);
+  EXPECT_EQ(d.Count(), 0);
+  EXPECT_EQ(d.LineNo(), 0);
   EXPECT_EQ(d.FileName, "Untitled.Txt");
-  EXPECT_FALSE(d.Modified);
   EXPECT_FALSE(d.NextLine());
   EXPECT_EQ(d.GetLine(), "");
   EXPECT_EQ(console.Out, "");  // the head record is a record: no error
@@ -34,25 +33,24 @@ TEST(TxtFile, HeadRecordIsPositionZero) {
   EXPECT_EQ(d.GetLine(), "head");
   EXPECT_TRUE(d.NextLine());
   EXPECT_EQ(d.GetLine(), "L1");
-  EXPECT_EQ(d.LineNo, 1);
+  EXPECT_EQ(d.LineNo(), 1);
   EXPECT_EQ(DocLines(d), (Lines{"L1", "L2"}));
 }
 
 TEST(TxtFile, InsertLine) {
   tTxtFile d;
   FillDoc(d, {"L1", "L2"});
-  d.Modified = false;
   d.GoTop();
   d.InsertLine("X");
   EXPECT_EQ(DocLines(d), (Lines{"X", "L1", "L2"}));
   EXPECT_EQ(d.GetLine(), "X");
-  EXPECT_EQ(d.LineNo, 1);
-  EXPECT_EQ(d.Count, 3);
-  EXPECT_FALSE(d.Modified);
+  EXPECT_EQ(d.LineNo(), 1);
+  EXPECT_EQ(d.Count(), 3);
   d.GoLast();
   d.InsertLine("Y");
-  EXPECT_EQ(d.Tail->text, "Y");
-  EXPECT_EQ(d.LineNo, 4);
+  EXPECT_EQ(DocLines(d), (Lines{"X", "L1", "L2", "Y"}));
+  EXPECT_EQ(d.LineNo(), 4);
+  EXPECT_TRUE(d.ChainIsSound());
 }
 
 // One deletion from a given line of L1..L4: the lines left, the current line and LineNo.
@@ -106,19 +104,13 @@ TEST(TxtFile, Deletions) {
   for (const Case& c : cases) {
     tTxtFile d;
     FillDoc(d, {"L1", "L2", "L3", "L4"});
-    d.Modified = false;
     At(d, c.from);
     c.op(d);
     EXPECT_EQ(DocLines(d), c.left) << c.name;
-    EXPECT_EQ(d.Count, static_cast<int>(c.left.size())) << c.name;
+    EXPECT_EQ(d.Count(), static_cast<int>(c.left.size())) << c.name;
     EXPECT_EQ(d.GetLine(), c.current) << c.name;
-    EXPECT_EQ(d.LineNo, c.lineNo) << c.name;
-    EXPECT_FALSE(d.Modified) << c.name;
-    // The chain stays whole: the tail is the last line and walking back reaches the head.
-    EXPECT_EQ(d.Tail->next, nullptr) << c.name;
-    int back = 0;
-    for (strrec* r = d.Tail; r != d.Head; r = r->prev) ++back;
-    EXPECT_EQ(back, d.Count) << c.name;
+    EXPECT_EQ(d.LineNo(), c.lineNo) << c.name;
+    EXPECT_TRUE(d.ChainIsSound()) << c.name;
   }
 }
 
@@ -149,14 +141,15 @@ TEST(TxtFile, LosingTheCurrentLineAndRecovering) {
   d.DeleteToEnd();
   d.GoTop();
   EXPECT_TRUE(d.HasCurrent());
-  EXPECT_EQ(d.Count, 0);
+  EXPECT_EQ(d.Count(), 0);
 
   // DeleteToEnd at position 0 frees the head record too; Clear makes the document usable.
   FillDoc(d, {"L1", "L2"});
   d.GoTop();
   d.DeleteToEnd();
-  EXPECT_EQ(d.Head, nullptr);
-  EXPECT_EQ(d.Count, 0);
+  EXPECT_EQ(d.FirstLine(), nullptr);
+  EXPECT_EQ(d.Count(), 0);
+  EXPECT_TRUE(d.ChainIsSound());
   d.GoTop();
   EXPECT_FALSE(d.HasCurrent());
   d.Clear();
@@ -171,25 +164,25 @@ TEST(TxtFile, Moves) {
   EXPECT_FALSE(d.PrevLine());
   At(d, 1);
   EXPECT_TRUE(d.PrevLine());
-  EXPECT_EQ(d.LineNo, 0);
+  EXPECT_EQ(d.LineNo(), 0);
 
   At(d, 2);
   EXPECT_FALSE(d.SkipBack(2));  // ends on the head record: false even after two steps
-  EXPECT_EQ(d.LineNo, 0);
+  EXPECT_EQ(d.LineNo(), 0);
   At(d, 3);
   EXPECT_TRUE(d.SkipBack(2));
   EXPECT_EQ(d.GetLine(), "L1");
   EXPECT_TRUE(d.SkipBack(0));
-  EXPECT_EQ(d.LineNo, 1);
+  EXPECT_EQ(d.LineNo(), 1);
 
   At(d, 1);
   EXPECT_TRUE(d.SkipForward(2));
-  EXPECT_EQ(d.LineNo, 3);
+  EXPECT_EQ(d.LineNo(), 3);
   EXPECT_FALSE(d.SkipForward(5));
-  EXPECT_EQ(d.LineNo, 5);
+  EXPECT_EQ(d.LineNo(), 5);
   At(d, 2);
   EXPECT_FALSE(d.SkipForward(-1));  // never reaches its count: runs to the last line
-  EXPECT_EQ(d.LineNo, 5);
+  EXPECT_EQ(d.LineNo(), 5);
   EXPECT_TRUE(d.SkipForward(0));
 
   At(d, 5);
@@ -197,29 +190,27 @@ TEST(TxtFile, Moves) {
   EXPECT_EQ(d.GetLine(), "L3");
   At(d, 1);
   EXPECT_TRUE(d.BackTwo());
-  EXPECT_EQ(d.LineNo, 0);
+  EXPECT_EQ(d.LineNo(), 0);
   EXPECT_FALSE(d.BackTwo());
-  EXPECT_EQ(d.LineNo, 0);
+  EXPECT_EQ(d.LineNo(), 0);
 
   At(d, 4);
   d.SetMark();
   d.GoTop();
   d.GoToMark();
   EXPECT_EQ(d.GetLine(), "L4");
-  EXPECT_EQ(d.LineNo, 4);
+  EXPECT_EQ(d.LineNo(), 4);
   d.GoLast();
-  EXPECT_EQ(d.LineNo, 5);
+  EXPECT_EQ(d.LineNo(), 5);
 }
 
-TEST(TxtFile, SetLineMarksModified) {
+TEST(TxtFile, ClearNamesTheDocumentUntitled) {
   tTxtFile d;
   FillDoc(d, {"L1"});
-  d.Modified = false;
-  d.SetLine("x");
-  EXPECT_TRUE(d.Modified);
+  d.FileName = "page.htm";
   d.Clear();
-  EXPECT_FALSE(d.Modified);
   EXPECT_EQ(d.FileName, "Untitled.Txt");
+  EXPECT_EQ(d.Count(), 0);
 }
 
 TEST(TxtFile, InsertDocument) {
@@ -230,11 +221,11 @@ TEST(TxtFile, InsertDocument) {
   d.InsertDocument(other);
   EXPECT_EQ(DocLines(d), (Lines{"L1", "M1", "M2", "L2"}));
   EXPECT_EQ(d.GetLine(), "M2");
-  EXPECT_EQ(d.LineNo, 3);
-  EXPECT_EQ(other.LineNo, 2);  // walked to its last line
+  EXPECT_EQ(d.LineNo(), 3);
+  EXPECT_EQ(other.LineNo(), 2);  // walked to its last line
   d.InsertDocument(empty);
-  EXPECT_EQ(d.Count, 4);
-  EXPECT_EQ(d.LineNo, 3);
+  EXPECT_EQ(d.Count(), 4);
+  EXPECT_EQ(d.LineNo(), 3);
 }
 
 // Every line keeps its own bytes through any mix of edits: texts from empty to longer than
@@ -296,7 +287,7 @@ TEST(TxtFileStore, EditsKeepEveryLinesBytes) {
         model.insert(model.begin() + line, model[line - 1]);
         break;
     }
-    ASSERT_EQ(d.Count, static_cast<int32_t>(model.size())) << "step " << step;
+    ASSERT_EQ(d.Count(), static_cast<int32_t>(model.size())) << "step " << step;
     if (step % 50 == 0 || step == 2999) {
       ASSERT_TRUE(DocLines(d) == model) << "step " << step;
     }
@@ -307,33 +298,33 @@ TEST(TxtFile, SplitLineCutAndPaste) {
   tTxtFile d;
   FillDoc(d, {"L1", "<td><table>", "L3", "L4", "L5"});
   At(d, 2);
-  d.Modified = false;
   d.SplitLine(4);
   EXPECT_EQ(DocLines(d), (Lines{"L1", "<td>", "<table>", "L3", "L4", "L5"}));
   EXPECT_EQ(d.LineRef(), "<table>");
-  EXPECT_EQ(d.LineNo, 3);
-  EXPECT_TRUE(d.Modified);
+  EXPECT_EQ(d.LineNo(), 3);
 
   At(d, 3);
   const tLineRun run = d.CutLines(2);  // "<table>", "L3"
   EXPECT_EQ(DocLines(d), (Lines{"L1", "<td>", "L4", "L5"}));
   EXPECT_EQ(d.LineRef(), "<td>");
-  EXPECT_EQ(d.LineNo, 2);
-  EXPECT_EQ(d.Count, 4);
+  EXPECT_EQ(d.LineNo(), 2);
+  EXPECT_EQ(d.Count(), 4);
   d.GoLast();
   d.PasteLines(run);  // after the last line: the pasted lines end the document
   EXPECT_EQ(DocLines(d), (Lines{"L1", "<td>", "L4", "L5", "<table>", "L3"}));
   EXPECT_EQ(d.LineRef(), "L3");
-  EXPECT_EQ(d.LineNo, 6);
-  EXPECT_EQ(d.Tail, d.Current);
+  EXPECT_EQ(d.LineNo(), 6);
+  EXPECT_EQ(d.Current()->Next(), nullptr);
+  EXPECT_TRUE(d.ChainIsSound());
 
   At(d, 5);
   const tLineRun last = d.CutLines(2);  // the last two lines
-  EXPECT_EQ(d.Tail, d.Current);
+  EXPECT_EQ(d.Current()->Next(), nullptr);
+  EXPECT_TRUE(d.ChainIsSound());
   d.GoTop();
   d.PasteLines(last);
   EXPECT_EQ(DocLines(d), (Lines{"<table>", "L3", "L1", "<td>", "L4", "L5"}));
-  EXPECT_EQ(d.LineNo, 2);
+  EXPECT_EQ(d.LineNo(), 2);
 }
 
 // Split lines share their bytes and moved lines keep theirs: every line still keeps its own
@@ -385,7 +376,7 @@ TEST(TxtFileStore, SplitsAndMovesKeepEveryLinesBytes) {
           At(d, after);
           d.PasteLines(cut);
           model.insert(model.begin() + after, moved.begin(), moved.end());
-          ASSERT_EQ(d.LineNo, after + k);
+          ASSERT_EQ(d.LineNo(), after + k);
           break;
         }
         case 3:
@@ -395,7 +386,7 @@ TEST(TxtFileStore, SplitsAndMovesKeepEveryLinesBytes) {
           }
           break;
       }
-      ASSERT_EQ(d.Count, static_cast<int32_t>(model.size())) << "step " << step;
+      ASSERT_EQ(d.Count(), static_cast<int32_t>(model.size())) << "step " << step;
       if (step % 500 == 0 || step == run.steps - 1) {
         ASSERT_TRUE(DocLines(d) == model) << "step " << step;
       }

@@ -58,7 +58,6 @@ void DropSpacerAfterTableEnd(tTxtFile& page) {
     page.PrevLine();
     if (tableFollows) {
       page.DeleteLineBack();
-      page.Modified = true;
       return;
     }
   }
@@ -81,7 +80,6 @@ void DropBlankBeforeTableEnd(tTxtFile& page) {
   page.PrevLine();
   if (TrimmedIs(page, "")) {
     page.DeleteLine();
-    page.Modified = true;
   } else {
     page.NextLine();
   }
@@ -94,7 +92,6 @@ void DropSpacersBeforeDivEnd(tTxtFile& page) {
     page.PrevLine();
     if (!TrimmedIs(page, kShelfSpacer) && !TrimmedIs(page, kSubheadingSpacer)) break;
     page.DeleteLine();
-    page.Modified = true;
   }
   page.NextLine();
 }
@@ -120,7 +117,8 @@ void MoveBlockBehindSiblings(tTxtFile& page) {
 
   page.NextLine();
   int32_t lines = 1;
-  for (const strrec* rec = page.Current; TrimView(rec->text) != kDivClose; rec = rec->next) ++lines;
+  for (const strrec* rec = page.Current(); TrimView(rec->Text()) != kDivClose; rec = rec->Next())
+    ++lines;
   const tLineRun block = page.CutLines(lines);
 
   while (page.FindNext(kDivClose)) {
@@ -150,7 +148,6 @@ void DropMarkerLines(tTxtFile& page, int32_t lines) {
   for (int32_t looked = 0; looked != lines && page.NextLine(); ++looked) {
     if (HoldsMarker(page.LineRef())) {
       page.DeleteLineBack();
-      page.Modified = true;
     }
   }
 }
@@ -165,7 +162,7 @@ void MoveIdBlocks(tTxtFile& page, bool dropMarkers) {
   // collect its moved blocks again without end. On a page whose blocks and cells are closed
   // by lines of their own, every move takes a different block of two or more lines, so no
   // paragraph needs as many moves as the page has lines: past that, stop moving for it.
-  const int32_t moveLimit = page.Count;
+  const int32_t moveLimit = page.Count();
   const strrec* movingFor = nullptr;
   int32_t moves = 0;
   int32_t unfiltered = 1;  // the first line that pass 9 has not looked at
@@ -174,15 +171,15 @@ void MoveIdBlocks(tTxtFile& page, bool dropMarkers) {
   while (page.NextLine()) {
     if (!BeginsWith(kShelfParagraph, page.LineRef())) {
       if (dropMarkers) {
-        const int32_t behind = page.LineNo - unfiltered;
+        const int32_t behind = page.LineNo() - unfiltered;
         page.SkipBack(behind + 1);
         DropMarkerLines(page, behind);
         page.NextLine();
-        unfiltered = page.LineNo;
+        unfiltered = page.LineNo();
       }
       continue;
     }
-    const strrec* paragraph = page.Current;
+    const strrec* paragraph = page.Current();
     page.SetMark();
     if (!page.NextLine()) continue;
     if (!BeginsWith("<div id", page.LineRef())) {
@@ -200,17 +197,15 @@ void MoveIdBlocks(tTxtFile& page, bool dropMarkers) {
     if (BeginsWith("<div", page.LineRef()) && moves < moveLimit) {
       ++moves;
       MoveBlockBehindSiblings(page);
-      page.Modified = true;
     } else if (page.LineRef() == kAfterMarker) {
       page.DeleteLines(1);
       if (page.FindNext(kAfterLastMarker)) page.DeleteLines(1);
-      page.Modified = true;
     } else {
       page.PrevLine();
     }
   }
   if (dropMarkers) {
-    page.SkipBack(page.LineNo - unfiltered + 1);
+    page.SkipBack(page.LineNo() - unfiltered + 1);
     DropMarkerLines(page, -1);
   }
 }
@@ -229,7 +224,7 @@ void RunLinePasses(tTxtFile& page, tPassSet passes) {
     if (has(2)) {
       if (!bodyFound) {
         // The lines before this one are all still there, so LineNo counts as in pass 2.
-        bodyFound = page.LineNo >= 2 && Contains("<body", page.LineRef());
+        bodyFound = page.LineNo() >= 2 && Contains("<body", page.LineRef());
       } else if (afterTableEnd) {
         afterTableEnd = false;
       } else if (ContainsNoCase("</table", page.LineRef())) {

@@ -1,8 +1,8 @@
 // The bookshelf rewrite as it runs now (passes 1 to 7 in one walk, blocks moved without
 // copies, the marker lines in one walk) against the passes as they were first written, one
-// walk each (BookshelfReference). Every line, the console output and Modified must
-// agree, on each end-to-end case's page, the sample set's, the benchmark generator's, and
-// on random pages of the lines the rules look for.
+// walk each (BookshelfReference). Every line and the console output must agree, on each
+// end-to-end case's page, the sample set's, the benchmark generator's, and on random pages
+// of the lines the rules look for.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -52,28 +52,10 @@ const std::vector<tPassCase>& PassCases() {
   return cases;
 }
 
-// A chain whose links, Tail, Count and LineNo agree with each other.
-void ExpectSoundChain(const tTxtFile& doc) {
-  int32_t count = 0;
-  int32_t currentAt = -1;
-  const strrec* last = doc.Head;
-  if (doc.Current == doc.Head) currentAt = 0;
-  for (const strrec* rec = doc.Head->next; rec; rec = rec->next) {
-    ASSERT_EQ(rec->prev, last);
-    last = rec;
-    ++count;
-    if (rec == doc.Current) currentAt = count;
-  }
-  EXPECT_EQ(doc.Tail, last);
-  EXPECT_EQ(doc.Count, count);
-  EXPECT_EQ(doc.LineNo, currentAt);
-}
-
 struct tOutcome {
   tLines lines;
   std::string console;
   int problems;
-  bool modified;
 };
 
 using tRewrite = void (*)(tTxtFile&, tPassSet);
@@ -81,8 +63,8 @@ using tRewrite = void (*)(tTxtFile&, tPassSet);
 tOutcome Run(tRewrite rewrite, tPassSet passes, tTxtFile& page) {
   tFakeConsole console;
   rewrite(page, passes);
-  ExpectSoundChain(page);
-  return {DocLines(page), console.Out, console.Problems, page.Modified};
+  EXPECT_TRUE(page.ChainIsSound());
+  return {DocLines(page), console.Out, console.Problems};
 }
 
 std::string Show(const tLines& lines) {
@@ -99,7 +81,7 @@ bool SameOnPage(const tLines& page) {
     FillDoc(b, page);
     const tOutcome want = Run(ReferenceRewrite, pair.passes, a);
     const tOutcome got = Run(RewriteBookshelfPage, pair.passes, b);
-    if (want.lines != got.lines || want.console != got.console || want.modified != got.modified) {
+    if (want.lines != got.lines || want.console != got.console) {
       ADD_FAILURE() << "pass " << pair.name << " differs on the page\n"
                     << Show(page) << "reference:\n"
                     << Show(want.lines) << want.console << "\nnow:\n"

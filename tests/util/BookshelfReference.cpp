@@ -82,7 +82,6 @@ void RemoveSpacersBetweenTables(tTxtFile& page) {
         if (BeginsWith("<table ", page.LineRef())) {
           page.SkipBack(2);
           page.DeleteLines(1);
-          page.Modified = true;
           page.SkipBack(1);
         } else {
           page.SkipBack(3);
@@ -90,7 +89,6 @@ void RemoveSpacersBetweenTables(tTxtFile& page) {
       } else if (BeginsWith("<table ", page.LineRef())) {
         page.SkipBack(1);
         page.DeleteLines(1);
-        page.Modified = true;
         page.SkipBack(1);
       } else {
         page.SkipBack(2);
@@ -132,7 +130,6 @@ void RemoveBlankBeforeTableEnd(tTxtFile& page) {
     page.PrevLine();
     if (TrimmedIs(page, "")) {
       page.DeleteLine();
-      page.Modified = true;
     } else {
       page.NextLine();
     }
@@ -146,7 +143,6 @@ void RemoveSpacersBeforeDivEnd(tTxtFile& page) {
     page.PrevLine();
     if (TrimmedIs(page, kShelfSpacer) || TrimmedIs(page, kSubheadingSpacer)) {
       page.DeleteLine();
-      page.Modified = true;
       page.PrevLine();
     } else {
       page.NextLine();
@@ -155,14 +151,14 @@ void RemoveSpacersBeforeDivEnd(tTxtFile& page) {
 }
 
 void MoveIdBlocksBehindSiblings(tTxtFile& page) {
-  const int32_t moveLimit = page.Count;
+  const int32_t moveLimit = page.Count();
   const strrec* movingFor = nullptr;
   int32_t moves = 0;
 
   page.GoTop();
   while (page.FindNext(kShelfParagraph)) {
     if (!BeginsWith(kShelfParagraph, page.LineRef())) continue;
-    const strrec* paragraph = page.Current;
+    const strrec* paragraph = page.Current();
     page.SetMark();
     if (!page.NextLine()) continue;
     if (!BeginsWith("<div id", page.LineRef())) {
@@ -180,11 +176,9 @@ void MoveIdBlocksBehindSiblings(tTxtFile& page) {
     if (BeginsWith("<div", page.LineRef()) && moves < moveLimit) {
       ++moves;
       MoveBlockBehindSiblings(page);
-      page.Modified = true;
     } else if (page.LineRef() == kAfterMarker) {
       page.DeleteLines(1);
       if (page.FindNext(kAfterLastMarker)) page.DeleteLines(1);
-      page.Modified = true;
     } else {
       page.PrevLine();
     }
@@ -196,7 +190,6 @@ void RemoveMarkerLines(tTxtFile& page) {
     page.GoTop();
     while (page.FindNext(marker)) {
       page.DeleteLineBack();
-      page.Modified = true;
     }
   }
 }

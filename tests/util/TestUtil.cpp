@@ -113,8 +113,7 @@ void FillDoc(tTxtFile& doc, const std::vector<std::string>& lines) {
 
 std::vector<std::string> DocLines(const tTxtFile& doc) {
   std::vector<std::string> lines;
-  if (doc.Head)
-    for (strrec* rec = doc.Head->next; rec; rec = rec->next) lines.push_back(rec->text);
+  for (const strrec* rec = doc.FirstLine(); rec; rec = rec->Next()) lines.emplace_back(rec->Text());
   return lines;
 }
 
