@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& line : lines) {
     const TopicLink link = ParseTocLink(line);
     Require(Trim(link.Title) == link.Title, "an untrimmed title");
-    Require(Pos("\" title", link.Href) == 0, "a title attribute left in the link");
+    Require(OneBasedPos("\" title", link.Href) == 0, "a title attribute left in the link");
     // The check that keeps pages outside the help directory alone must take any link.
-    const int hash = Pos("#", link.Href);
+    const int hash = OneBasedPos("#", link.Href);
     IsOutsideHelpDir(hash == 0 ? link.Href : link.Href.substr(0, hash - 1));
   }
   return 0;

@@ -240,7 +240,7 @@ TEST(NavstampMain, StrictAndCheckRunsEndWithASummaryAndTheirStatus) {
     MakeHelpSet(dir.Path(), c.toc, c.bodyless);
     const std::string shown = plat::AbsolutePath(dir.Path());
     auto withDir = [&](std::string text, const std::string& path) {
-      for (int at; (at = Pos("@", text)) != 0;) text.replace(at - 1, 1, path);
+      for (int at; (at = OneBasedPos("@", text)) != 0;) text.replace(at - 1, 1, path);
       return text;
     };
     EXPECT_EQ(NavstampMain("navstamp " + withDir(c.args, "\"" + dir.Path() + "\"")), c.status);

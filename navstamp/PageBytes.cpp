@@ -109,7 +109,7 @@ bool InsertionPointAt(std::string_view text, std::string_view anchor, size_t hit
   const size_t afterBody = NextLineStart(text, hit);
   const size_t below = afterBody == text.size() ? bodyStart : afterBody;
   const size_t belowEnd = NextLineStart(text, below);
-  if (Find("class=\"breadcrumbs\"", text.substr(0, belowEnd), below) == npos) {
+  if (ZeroBasedFind("class=\"breadcrumbs\"", text.substr(0, belowEnd), below) == npos) {
     offset = afterBody == text.size() ? bodyStart : afterBody;
   } else {
     offset = belowEnd == text.size() ? belowEnd : NextLineStart(text, belowEnd);
@@ -177,7 +177,7 @@ void AppendLines(tTxtFile& page, std::string_view text) {
 
 bool FindInsertionPoint(std::string_view text, std::string_view anchor, size_t& offset) {
   return Searchable(anchor) &&
-         InsertionPointAt(text, anchor, Find(SearchedFragment(anchor), text), offset);
+         InsertionPointAt(text, anchor, ZeroBasedFind(SearchedFragment(anchor), text), offset);
 }
 
 bool FindInsertionPointWithout(std::string_view text, size_t cut, size_t size,
@@ -188,7 +188,7 @@ bool FindInsertionPointWithout(std::string_view text, size_t cut, size_t size,
   // span the cut, which is a line start.
   const std::string fragment = SearchedFragment(anchor);
   const std::string_view head = text.substr(0, cut), tail = text.substr(cut + size);
-  size_t hit = Find(fragment, head);
+  size_t hit = ZeroBasedFind(fragment, head);
   size_t take = tail.size();
   if (hit != std::string_view::npos) {
     take = 0;
@@ -196,15 +196,15 @@ bool FindInsertionPointWithout(std::string_view text, size_t cut, size_t size,
   }
   scratch.assign(head);
   scratch.append(tail.substr(0, take));
-  if (hit == std::string_view::npos) hit = Find(fragment, scratch, head.size());
+  if (hit == std::string_view::npos) hit = ZeroBasedFind(fragment, scratch, head.size());
   return InsertionPointAt(scratch, anchor, hit, offset);
 }
 
 tTablesFound FindTables(std::string_view text, std::string_view table, size_t& at) {
   size_t found = 0;
   const std::string_view sought = kTableLine.substr(kSought);
-  for (size_t tail = Find(sought, text, kSought); tail != std::string_view::npos;
-       tail = Find(sought, text, tail + 1)) {
+  for (size_t tail = ZeroBasedFind(sought, text, kSought); tail != std::string_view::npos;
+       tail = ZeroBasedFind(sought, text, tail + 1)) {
     const size_t hit = tail - kSought;
     if ((hit > 0 && text[hit - 1] != '\n') ||
         text.substr(hit, kSought) != kTableLine.substr(0, kSought) ||

@@ -100,7 +100,7 @@ bool MoveToInsertionPoint(tTxtFile& page, const std::string& anchor) {
   if (anchor.empty()) {
     found = page.FindNext("<body");
     page.NextLine();
-    if (Pos("class=\"breadcrumbs\"", page.GetLine()) != 0) {
+    if (OneBasedPos("class=\"breadcrumbs\"", page.GetLine()) != 0) {
       page.NextLine();
     } else {
       page.PrevLine();
@@ -280,7 +280,7 @@ bool StampBytes(std::string_view text, bool asSaved, const std::string& anchor,
 
 // The page file of a toc entry: its href up to the first "#".
 std::string PageFileOf(const std::string& href) {
-  const int hash = Pos("#", href);
+  const int hash = OneBasedPos("#", href);
   return hash == 0 ? href : href.substr(0, hash - 1);
 }
 
@@ -344,7 +344,7 @@ void WriteButtonImages(const std::string& helpDir) {
 
 bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
                const TopicLink& prev, const navtexts& texts, stamprun& run) {
-  const int hash = Pos("#", href);
+  const int hash = OneBasedPos("#", href);
   const std::string pageFile = PageFileOf(href);
   const std::string anchor = hash == 0 ? std::string() : TailFrom(href, hash + 1);
   if (IsOutsideHelpDir(pageFile)) {
@@ -483,7 +483,7 @@ stamptally StampDirectory(std::string helpDir, const navtexts& texts, const stam
   while (topics->NextLine()) {
     TopicLink next = ParseTocLink(topics->LineRef());
     progress->Step();
-    if (Pos("#", next.Href) != 0) continue;
+    if (OneBasedPos("#", next.Href) != 0) continue;
     stamp(cur, next, prev);
     prev = std::move(cur);
     cur = std::move(next);

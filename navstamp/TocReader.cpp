@@ -27,10 +27,10 @@ void StripIdAttributes(tTxtFile& doc) {
   doc.GoTop();
   while (doc.FindNext("id=\"")) {
     const std::string text = doc.GetLine();
-    const int i = Pos(" id=\"", text);
+    const int i = OneBasedPos(" id=\"", text);
     if (i == 0) continue;
     const std::string rest = TailFrom(text, i + 5);
-    const int j = Pos("\"", rest);
+    const int j = OneBasedPos("\"", rest);
     if (j == 0) continue;
     doc.SetLine(text.substr(0, i - 1) + TailFrom(rest, j + 1));
   }

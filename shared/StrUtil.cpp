@@ -22,7 +22,7 @@ std::string TailFrom(std::string_view text, int pos) {
   return std::string(text.substr(pos - 1));
 }
 
-int Pos(std::string_view fragment, std::string_view text) {
+int OneBasedPos(std::string_view fragment, std::string_view text) {
   if (fragment.empty()) return 0;
   size_t at = text.find(fragment);
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
@@ -46,7 +46,7 @@ static int Commonness(char c) {
 // The search jumps with memchr from one occurrence of the fragment's rarest byte to the
 // next, so that a fragment such as " cellpadding=\"2\"" is not tried at every blank; one
 // more byte of a candidate is checked before the rest.
-size_t Find(std::string_view fragment, std::string_view text, size_t from) {
+size_t ZeroBasedFind(std::string_view fragment, std::string_view text, size_t from) {
   const size_t m = fragment.size();
   if (m == 0 || from > text.size() || m > text.size() - from) return std::string_view::npos;
   // The anchor: the fragment's last or first byte, whichever is rarer, unless a byte
@@ -133,13 +133,13 @@ bool AnyPosition(const char* text, size_t count, size_t span, tEnd first, tEnd l
 
 // Lines are short and full of the bytes that most fragments begin and end with ('<', '"',
 // letters, blanks), so such a fragment is looked for at eight positions at once. A fragment
-// that begins or ends with a seldom byte ('*', a digit) is found faster by Find's jumps from
-// one occurrence of that byte to the next.
+// that begins or ends with a seldom byte ('*', a digit) is found faster by ZeroBasedFind's jumps
+// from one occurrence of that byte to the next.
 bool Contains(std::string_view fragment, std::string_view text) {
   const size_t m = fragment.size();
   if (m == 0 || m > text.size()) return false;
   if (Commonness(fragment[0]) == 0 || Commonness(fragment[m - 1]) == 0)
-    return Find(fragment, text) != std::string_view::npos;
+    return ZeroBasedFind(fragment, text) != std::string_view::npos;
   return AnyPosition(
       text.data(), text.size() - m + 1, m, EndOf(fragment[0], false), EndOf(fragment[m - 1], false),
       [&](size_t i) { return std::memcmp(text.data() + i, fragment.data(), m) == 0; });

@@ -1,5 +1,6 @@
 // Small byte-string helpers: prefix/suffix tests, tails, trimming and ASCII case folding.
-// Pos and TailFrom count positions from 1, with 0 for "not found"; Find gives offsets from 0.
+// OneBasedPos and TailFrom count positions from 1, with 0 for "not found"; ZeroBasedFind
+// gives offsets from 0, with npos for "not found".
 #pragma once
 
 #include <cstddef>
@@ -16,10 +17,10 @@ std::string TailFrom(std::string_view text, int pos);
 
 // 1-based position of the first occurrence of `fragment` in `text`, 0 when absent or when
 // `fragment` is empty.
-int Pos(std::string_view fragment, std::string_view text);
+int OneBasedPos(std::string_view fragment, std::string_view text);
 // The offset (from 0) of the first occurrence of `fragment` in `text` at or after `from`;
 // npos when there is none. An empty fragment occurs nowhere.
-size_t Find(std::string_view fragment, std::string_view text, size_t from = 0);
+size_t ZeroBasedFind(std::string_view fragment, std::string_view text, size_t from = 0);
 // True when `fragment` occurs in `text`; an empty fragment occurs nowhere.
 bool Contains(std::string_view fragment, std::string_view text);
 // True when `lowered` (a fragment in ASCII lower case) occurs in `text` lower-cased with one

@@ -30,10 +30,10 @@ TEST(StrUtil, TailFrom) {
   EXPECT_EQ(TailFrom("abc", 0), "abc");
 }
 
-TEST(StrUtil, PosTrimAndCase) {
-  EXPECT_EQ(Pos("b", "abcb"), 2);
-  EXPECT_EQ(Pos("", "abc"), 0);
-  EXPECT_EQ(Pos("x", "abc"), 0);
+TEST(StrUtil, OneBasedPosTrimAndCase) {
+  EXPECT_EQ(OneBasedPos("b", "abcb"), 2);
+  EXPECT_EQ(OneBasedPos("", "abc"), 0);
+  EXPECT_EQ(OneBasedPos("x", "abc"), 0);
   EXPECT_EQ(Trim(std::string("\t \x01 a b \r\n\0", 11)), "a b");
   EXPECT_EQ(Trim(" \x7f "), "\x7f");
   EXPECT_EQ(UpperAscii("aZ\xe9y"), "AZ\xe9Y");

@@ -38,7 +38,7 @@ int32_t tTxtFile::ReplaceIn(strrec* rec, std::string_view fragment, std::string_
   const std::string_view t = rec->text;
   // Most lines do not hold the fragment, and Contains tells that fastest.
   if (!Contains(fragment, t)) return 0;
-  size_t at = Find(fragment, t);
+  size_t at = ZeroBasedFind(fragment, t);
   int32_t count = 0;
   std::string rebuilt;
   size_t from = 0;
@@ -47,7 +47,7 @@ int32_t tTxtFile::ReplaceIn(strrec* rec, std::string_view fragment, std::string_
     rebuilt.append(replacement);
     ++count;
     from = at + fragment.size();
-    at = Find(fragment, t, from);
+    at = ZeroBasedFind(fragment, t, from);
   }
   rebuilt.append(t.substr(from));
   SetText(rec, rebuilt);
@@ -90,7 +90,7 @@ void tTxtFile::SplitLines(std::string_view fragment) {
   // is nothing to split off after it, so such a call changes nothing.
   if (fragment.size() >= 2) {
     while (FindNext(fragment)) {
-      SplitLine(static_cast<size_t>(Pos(fragment, current_->text)));
+      SplitLine(static_cast<size_t>(OneBasedPos(fragment, current_->text)));
       BackTwo();
     }
   }

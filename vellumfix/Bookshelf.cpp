@@ -34,7 +34,7 @@ bool TrimmedIs(const tTxtFile& page, std::string_view text) {
 void SplitGluedTablesHere(tTxtFile& page) {
   int32_t parts = 0;
   for (; Contains(kGluedTable, page.LineRef()); ++parts)
-    page.SplitLine(static_cast<size_t>(Pos(kGluedTable, page.LineRef())));
+    page.SplitLine(static_cast<size_t>(OneBasedPos(kGluedTable, page.LineRef())));
   for (; parts > 0; --parts) page.PrevLine();
 }
 

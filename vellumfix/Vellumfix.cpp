@@ -1,7 +1,7 @@
 #include "Vellumfix.h"
 
 #include "Console.h"
-#include "Discovery.h"
+#include "FindAndRewrite.h"
 
 std::vector<optionrec> VellumfixOptions(bool& strict) {
   return {
@@ -39,7 +39,7 @@ int VellumfixMain(const std::string& commandLine) {
   if (strict) Console().WaitForEnter = false;
   ReportParse(parsed, settings);
   rewritetally tally;
-  if (!parsed.ErrorFlag) tally = PostProcessDirectory(table[0].OptValue);
+  if (!parsed.ErrorFlag) tally = FindAndRewriteBookshelf(table[0].OptValue);
   if (!strict) return 0;
 
   const int problems = Console().Problems;

@@ -58,7 +58,7 @@ void SplitGluedTables(tTxtFile& page) {
   page.GoTop();
   while (page.FindNext("><table")) {
     std::string t = page.GetLine();
-    int p = Pos("><table", t);
+    int p = OneBasedPos("><table", t);
     page.SetLine(std::string_view(t).substr(0, p));
     page.InsertLine(TailFrom(t, p + 1));
     page.BackTwo();

@@ -13,4 +13,4 @@ struct rewritetally {
   int Rewritten = 0;
   int Skipped = 0;  // pages that could not be read
 };
-rewritetally PostProcessDirectory(const std::string& location);
+rewritetally FindAndRewriteBookshelf(const std::string& location);

@@ -1,4 +1,4 @@
-#include "Discovery.h"
+#include "FindAndRewrite.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +28,7 @@ std::vector<std::string> NamesIn(const std::string& dir) {
   return names;
 }
 
-TEST(PostProcessDirectory, RewritesOnlyTheBookshelfPageForEachFormOfLocation) {
+TEST(FindAndRewriteBookshelf, RewritesOnlyTheBookshelfPageForEachFormOfLocation) {
   const std::string sep(1, plat::kPathSep);
   const std::vector<std::string> suffixes = {"", sep, sep + "bookshelf.html", sep + "*.html",
                                              sep + "b*f.html"};
@@ -47,7 +47,7 @@ TEST(PostProcessDirectory, RewritesOnlyTheBookshelfPageForEachFormOfLocation) {
     }
 
     tFakeConsole console;
-    PostProcessDirectory(dir + suffix);
+    FindAndRewriteBookshelf(dir + suffix);
 
     EXPECT_EQ(console.Out, "");
     EXPECT_EQ(console.Reads, 0);
@@ -59,17 +59,17 @@ TEST(PostProcessDirectory, RewritesOnlyTheBookshelfPageForEachFormOfLocation) {
   }
 }
 
-TEST(PostProcessDirectory, NameTestIgnoresCaseAndKeepsTheListedName) {
+TEST(FindAndRewriteBookshelf, NameTestIgnoresCaseAndKeepsTheListedName) {
   tScopedTempDir temp;
   WriteFileBytes(temp.Path() + "BookShelf.HTML", kPage);
   tFakeConsole console;
-  PostProcessDirectory(temp.Path());
+  FindAndRewriteBookshelf(temp.Path());
   EXPECT_EQ(console.Out, "");
   EXPECT_EQ(NamesIn(temp.Path()), std::vector<std::string>{"BookShelf.HTML"});
   EXPECT_EQ(ReadFileBytes(temp.Path() + "BookShelf.HTML"), kRewritten);
 }
 
-TEST(PostProcessDirectory, EmptyListingIsReportedWithAPause) {
+TEST(FindAndRewriteBookshelf, EmptyListingIsReportedWithAPause) {
   const std::string sep(1, plat::kPathSep);
   struct tCase {
     std::string location;  // after the temporary directory's path
@@ -88,14 +88,14 @@ TEST(PostProcessDirectory, EmptyListingIsReportedWithAPause) {
     WriteFileBytes(temp.Path() + "BOOKSHELF.HTML", kPage);
     tFakeConsole console;
     console.Input = {"ignored"};
-    PostProcessDirectory(temp.Path() + c.location);
+    FindAndRewriteBookshelf(temp.Path() + c.location);
     EXPECT_EQ(console.Out, "Error: No input file[s] found in " + temp.Path() + c.shown + "\n");
     EXPECT_EQ(console.Reads, 1);
     EXPECT_EQ(ReadFileBytes(temp.Path() + "BOOKSHELF.HTML"), kPage);
   }
 }
 
-TEST(PostProcessDirectory, HiddenPageIsRewritten) {
+TEST(FindAndRewriteBookshelf, HiddenPageIsRewritten) {
   // Hidden is a file attribute on Windows; a POSIX name that begins with a dot is something
   // else, and such names are listed like any other.
   if (plat::kPathSep != '\\') GTEST_SKIP() << "no hidden attribute on this platform";
@@ -104,29 +104,29 @@ TEST(PostProcessDirectory, HiddenPageIsRewritten) {
   WriteFileBytes(page, kPage);
   ASSERT_EQ(std::system(("attrib +h \"" + page + "\"").c_str()), 0);
   tFakeConsole console;
-  PostProcessDirectory(temp.Path());
+  FindAndRewriteBookshelf(temp.Path());
   EXPECT_EQ(console.Out, "");
   EXPECT_EQ(ReadFileBytes(page), kRewritten);
 }
 
-TEST(PostProcessDirectory, DirectoryWithoutBookshelfPageIsQuiet) {
+TEST(FindAndRewriteBookshelf, DirectoryWithoutBookshelfPageIsQuiet) {
   tScopedTempDir temp;
   WriteFileBytes(temp.Path() + "index.html", kPage);
   tFakeConsole console;
-  PostProcessDirectory(temp.Path());
+  FindAndRewriteBookshelf(temp.Path());
   EXPECT_EQ(console.Out, "");
   EXPECT_EQ(console.Reads, 0);
   EXPECT_EQ(ReadFileBytes(temp.Path() + "index.html"), kPage);
 }
 
-TEST(PostProcessDirectory, UnreadablePageIsReportedAndLeftAlone) {
+TEST(FindAndRewriteBookshelf, UnreadablePageIsReportedAndLeftAlone) {
   // A directory by the page's name lists like a page but cannot be read as one.
   tScopedTempDir temp;
   const std::string page = temp.Path() + "bookshelf.html";
   MakeDir(page);
   WriteFileBytes(page + plat::kPathSep + "keep.txt", "x");
   tFakeConsole console;
-  PostProcessDirectory(temp.Path());
+  FindAndRewriteBookshelf(temp.Path());
   EXPECT_EQ(console.Out, "Error: Cannot read " + page + "\n");
   EXPECT_EQ(console.Reads, 1);
   EXPECT_TRUE(std::filesystem::is_directory(page));
@@ -134,13 +134,13 @@ TEST(PostProcessDirectory, UnreadablePageIsReportedAndLeftAlone) {
   EXPECT_EQ(ReadFileBytes(page + plat::kPathSep + "keep.txt"), "x");
 }
 
-TEST(PostProcessDirectory, FailedSaveEndsTheRunAndKeepsThePage) {
+TEST(FindAndRewriteBookshelf, FailedSaveEndsTheRunAndKeepsThePage) {
   tScopedTempDir temp;
   WriteFileBytes(temp.Path() + "bookshelf.html", kPage);
   tFakeConsole console;
   {
     plat::tInjectedFault fault(plat::tInjectedFault::Rename, plat::kErrorAccessDenied);
-    EXPECT_THROW(PostProcessDirectory(temp.Path()), tFatalError);
+    EXPECT_THROW(FindAndRewriteBookshelf(temp.Path()), tFatalError);
   }
   EXPECT_EQ(ReadFileBytes(temp.Path() + "bookshelf.html"), kPage);
 }

@@ -1,4 +1,4 @@
-#include "Discovery.h"
+#include "FindAndRewrite.h"
 
 #include <vector>
 
@@ -9,7 +9,7 @@
 #include "TempName.h"
 #include "TxtFile.h"
 
-rewritetally PostProcessDirectory(const std::string& location) {
+rewritetally FindAndRewriteBookshelf(const std::string& location) {
   std::string dir = location;
   std::string pattern;
   if (EndsWith(".html", dir) || EndsWith(".htm", dir)) {
