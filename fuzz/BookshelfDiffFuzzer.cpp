@@ -1,5 +1,5 @@
 // Page bytes through the bookshelf rewrite as the program runs it and through the
-// pass-by-pass reference: both must save the same bytes and print the same lines. The first
+// pass-by-pass reference: both must save the same bytes and report the same outcome. The first
 // byte picks the passes (one of them alone, either walk, or all nine; a page that begins
 // with "<" gets all nine) and stays part of the page.
 #include <cstddef>
@@ -9,7 +9,6 @@
 #include "Bookshelf.h"
 #include "BookshelfReference.h"
 #include "FuzzUtil.h"
-#include "TestUtil.h"
 
 namespace {
 
@@ -21,18 +20,17 @@ tPassSet PassesFor(uint8_t first) {
   return kAllPasses;
 }
 
-// The page loaded from `path`, rewritten and saved to `out`; what was printed, then the
-// saved bytes.
-std::string Rewritten(void (*rewrite)(tTxtFile&, tPassSet), tPassSet passes,
+// The page loaded from `path`, rewritten and saved to `out`: the outcome, then the saved
+// bytes.
+std::string Rewritten(rewriteoutcome (*rewrite)(tTxtFile&, tPassSet), tPassSet passes,
                       const std::string& path, const std::string& out) {
-  tFakeConsole console;
   tTxtFile page;
   Require(page.Load(path), "Load failed on a readable file");
-  rewrite(page, passes);
+  const rewriteoutcome outcome = rewrite(page, passes);
   CheckedLines(page);
   page.FileName = out;
   page.Save();
-  return console.Out + "\n" + ReadWholeFile(out);
+  return (outcome.BodyMissing ? "no body\n" : "body\n") + ReadWholeFile(out);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <new>
 #include <ostream>
 
-#include "Console.h"
 #include "Platform.h"
 
 namespace {
@@ -196,12 +195,7 @@ void tTxtFile::Clear() {
 }
 
 std::string tTxtFile::GetLine() const {
-  if (!current_) {
-    const char* msg = "Error: No current line.";
-    Console().MessageBox(msg);
-    WriteMsg(msg);
-    return std::string();
-  }
+  if (!current_) return std::string();
   return current_->text;
 }
 

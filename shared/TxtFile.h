@@ -79,8 +79,8 @@ class tTxtFile {
   // Empties the document: a new head record, FileName "Untitled.Txt".
   void Clear();
 
-  // The current line's text; at position 0 the head record's. Without a current line it
-  // reports "Error: No current line." and returns an empty text.
+  // The current line's text; at position 0 the head record's. Empty without a current line
+  // (HasCurrent tells), which no caller in the programs reaches.
   std::string GetLine() const;
   // The current line's text without a copy; empty without a current line. Valid until the
   // document is next changed.

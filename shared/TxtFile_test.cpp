@@ -129,8 +129,8 @@ TEST(TxtFile, LosingTheCurrentLineAndRecovering) {
   d.DeleteLine();  // head record of an empty document: no current line
   EXPECT_FALSE(d.HasCurrent());
   EXPECT_EQ(d.GetLine(), "");
-  EXPECT_EQ(console.Out, "Error: No current line.\n");
-  EXPECT_EQ(console.Boxes, "Error: No current line.\n");
+  EXPECT_EQ(console.Out, "");  // the document never talks to the user
+  EXPECT_EQ(console.Boxes, "");
   EXPECT_FALSE(d.NextLine());
   EXPECT_FALSE(d.PrevLine());
   EXPECT_FALSE(d.SkipForward(1));

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "Console.h"
 #include "StrUtil.h"
 
 namespace {
@@ -214,7 +213,7 @@ void MoveIdBlocks(tTxtFile& page, bool dropMarkers) {
 // the passes. Pass 2 looks at most three lines ahead, and only at lines that pass 1 has
 // made; passes 3 to 5 change a line only after pass 2 is done with it, and passes 6 and 7
 // delete only lines behind the walk. Pass 3 changes no byte that any other rule looks at.
-void RunLinePasses(tTxtFile& page, tPassSet passes) {
+rewriteoutcome RunLinePasses(tTxtFile& page, tPassSet passes) {
   const auto has = [passes](int pass) { return (passes & OnlyPass(pass)) != 0; };
   bool bodyFound = false;
   bool afterTableEnd = false;
@@ -241,17 +240,21 @@ void RunLinePasses(tTxtFile& page, tPassSet passes) {
     }
     DropLinesBeforeEnds(page, passes);
   }
-  if (has(2) && !bodyFound) ReportProblem("didn't find body");
+  rewriteoutcome outcome;
+  outcome.BodyMissing = has(2) && !bodyFound;
+  return outcome;
 }
 
 }  // namespace
 
-void RewriteBookshelfPage(tTxtFile& page, tPassSet passes) {
-  if (passes & PassesFromTo(1, 7)) RunLinePasses(page, passes);
+rewriteoutcome RewriteBookshelfPage(tTxtFile& page, tPassSet passes) {
+  rewriteoutcome outcome;
+  if (passes & PassesFromTo(1, 7)) outcome = RunLinePasses(page, passes);
   if (passes & OnlyPass(8)) {
     MoveIdBlocks(page, (passes & OnlyPass(9)) != 0);
   } else if (passes & OnlyPass(9)) {
     page.GoTop();
     DropMarkerLines(page, -1);
   }
+  return outcome;
 }

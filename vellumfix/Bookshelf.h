@@ -15,6 +15,11 @@ constexpr tPassSet PassesFromTo(int first, int last) {
 }
 constexpr tPassSet kAllPasses = PassesFromTo(1, 9);
 
+// What a rewrite found that its caller reports.
+struct rewriteoutcome {
+  bool BodyMissing = false;  // pass 2 found no line from line 2 on that holds "<body"
+};
+
 // Runs the passes of `passes` on `page`, in the order of their numbers, and the page comes
 // out as after running each of them in a walk of its own; in fact passes 1 to 7 share one
 // walk and 8 and 9 another. The cursor ends anywhere. A program runs all nine; a chosen set
@@ -22,8 +27,8 @@ constexpr tPassSet kAllPasses = PassesFromTo(1, 9);
 //
 //  1: "<table" glued to a preceding tag starts a line of its own.
 //  2: drops a "bodytext" spacer paragraph between a table's end and the next table (with a
-//     "</div" line allowed between). Prints "didn't find body" when no line from line 2 on
-//     holds "<body", and then changes nothing.
+//     "</div" line allowed between). Changes nothing when no line from line 2 on holds
+//     "<body" (BodyMissing).
 //  3: cellpadding="2" becomes cellpadding="0".
 //  4 and 5: a line that begins with "</div><div" (4) or "</div></td>" (5) becomes the line
 //     "</div>" followed by the rest of it.
@@ -32,4 +37,4 @@ constexpr tPassSet kAllPasses = PassesFromTo(1, 9);
 //  8: "<div id" blocks right after a bookshelf paragraph move behind the sibling blocks
 //     that follow them, leaving marker lines that pass 9 removes.
 //  9: every line holding one of the marker texts goes.
-void RewriteBookshelfPage(tTxtFile& page, tPassSet passes = kAllPasses);
+rewriteoutcome RewriteBookshelfPage(tTxtFile& page, tPassSet passes = kAllPasses);

@@ -1,6 +1,6 @@
 // The bookshelf rewrite as it runs now (passes 1 to 7 in one walk, blocks moved without
 // copies, the marker lines in one walk) against the passes as they were first written, one
-// walk each (BookshelfReference). Every line and the console output must agree, on each
+// walk each (BookshelfReference). Every line and the outcome must agree, on each
 // end-to-end case's page, the sample set's, the benchmark generator's, and on random pages
 // of the lines the rules look for.
 #include <cstdint>
@@ -54,17 +54,15 @@ const std::vector<tPassCase>& PassCases() {
 
 struct tOutcome {
   tLines lines;
-  std::string console;
-  int problems;
+  bool bodyMissing;
 };
 
-using tRewrite = void (*)(tTxtFile&, tPassSet);
+using tRewrite = rewriteoutcome (*)(tTxtFile&, tPassSet);
 
 tOutcome Run(tRewrite rewrite, tPassSet passes, tTxtFile& page) {
-  tFakeConsole console;
-  rewrite(page, passes);
+  const rewriteoutcome outcome = rewrite(page, passes);
   EXPECT_TRUE(page.ChainIsSound());
-  return {DocLines(page), console.Out, console.Problems};
+  return {DocLines(page), outcome.BodyMissing};
 }
 
 std::string Show(const tLines& lines) {
@@ -81,11 +79,11 @@ bool SameOnPage(const tLines& page) {
     FillDoc(b, page);
     const tOutcome want = Run(ReferenceRewrite, pair.passes, a);
     const tOutcome got = Run(RewriteBookshelfPage, pair.passes, b);
-    if (want.lines != got.lines || want.console != got.console) {
+    if (want.lines != got.lines || want.bodyMissing != got.bodyMissing) {
       ADD_FAILURE() << "pass " << pair.name << " differs on the page\n"
-                    << Show(page) << "reference:\n"
-                    << Show(want.lines) << want.console << "\nnow:\n"
-                    << Show(got.lines) << got.console;
+                    << Show(page) << "reference (body missing: " << want.bodyMissing << "):\n"
+                    << Show(want.lines) << "now (body missing: " << got.bodyMissing << "):\n"
+                    << Show(got.lines);
       return false;
     }
   }
@@ -116,11 +114,11 @@ TEST(BookshelfOneWalk, SavesTheSameBytesOnEveryKnownPage) {
     for (int k = 0; k < 2; ++k) {
       tTxtFile page;
       ASSERT_TRUE(page.Load(dir.Path() + "page.html"));
-      tFakeConsole console;
-      (k == 0 ? ReferenceRewrite : RewriteBookshelfPage)(page, kAllPasses);
+      const rewriteoutcome outcome =
+          (k == 0 ? ReferenceRewrite : RewriteBookshelfPage)(page, kAllPasses);
       page.FileName = dir.Path() + "saved.html";
       page.Save();
-      saved[k] = ReadFileBytes(page.FileName) + "\n" + console.Out;
+      saved[k] = ReadFileBytes(page.FileName) + (outcome.BodyMissing ? "\nno body" : "");
     }
     EXPECT_EQ(saved[1], saved[0]);
     ++pages;

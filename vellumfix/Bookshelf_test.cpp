@@ -28,19 +28,20 @@ struct tPassCase {
   const char* name;
   tLines before;
   tLines after;
-  const char* console = "";
+  bool bodyMissing = false;
 };
 
-// Runs `passes` on each case's page and compares the lines and the console output.
+// Runs `passes` on each case's page and compares the lines and what it reports; nothing is
+// printed.
 void RunPassCases(tPassSet passes, const std::vector<tPassCase>& cases) {
   for (const tPassCase& c : cases) {
     SCOPED_TRACE(c.name);
     tFakeConsole console;
     tTxtFile page;
     Fill(page, c.before);
-    RewriteBookshelfPage(page, passes);
+    EXPECT_EQ(RewriteBookshelfPage(page, passes).BodyMissing, c.bodyMissing);
     EXPECT_EQ(LinesOf(page), c.after);
-    EXPECT_EQ(console.Out, c.console);
+    EXPECT_EQ(console.Out, "");
     EXPECT_EQ(console.Reads, 0);
   }
 }
@@ -109,11 +110,11 @@ TEST(BookshelfPasses, SpacerBetweenTablesGoes) {
           {"table end on the last line",
            {"<html>", "<body>", "</table>"},
            {"<html>", "<body>", "</table>"}},
-          {"empty page", {}, {}, "didn't find body\n"},
+          {"empty page", {}, {}, true},
           {"body only on line 1",
            {"<body>", "</table>", kSpacer, "<table x>"},
            {"<body>", "</table>", kSpacer, "<table x>"},
-           "didn't find body\n"},
+           true},
           {"table ends before the body are not looked at",
            {"<html>", "</table>", kSpacer, "<table x>", "<body>"},
            {"<html>", "</table>", kSpacer, "<table x>", "<body>"}},
@@ -359,13 +360,13 @@ TEST(RewriteBookshelfPage, WholePages) {
       {
           {"worked example", kWorkedBefore, kWorkedAfter},
           {"rewritten again, nothing changes", kWorkedAfter, kWorkedAfter},
-          {"empty page", {}, {}, "didn't find body\n"},
+          {"empty page", {}, {}, true},
           {"body only on line 1: the other passes still run",
            {"<body><table cellpadding=\"2\">", "", "</table>", kPara, "<div id=\"a\">", "</div>",
             "<div class=\"c\">", "</div></td>", "</div><div>"},
            {"<body>", "<table cellpadding=\"0\">", "</table>", kPara, "<div class=\"c\">", "</div>",
             "<div id=\"a\">", "</div>", "</td>", "</div>", "<div>"},
-           "didn't find body\n"},
+           true},
           {"marker texts of the loaded page go",
            {"<html>", "<body>", "<p>***after***</p>", "***b4***", "x ***after last***", "</body>"},
            {"<html>", "<body>", "</body>"}},

@@ -42,7 +42,7 @@ rewritetally FindAndRewriteBookshelf(const std::string& location) {
       ++tally.Skipped;
       continue;
     }
-    RewriteBookshelfPage(page);
+    if (RewriteBookshelfPage(page).BodyMissing) ReportProblem("didn't find body");
     page.Save();
     page.Clear();
     ++tally.Rewritten;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "Console.h"
 #include "StrUtil.h"
 
 namespace {
@@ -66,12 +65,12 @@ void SplitGluedTables(tTxtFile& page) {
   page.GoTop();
 }
 
-void RemoveSpacersBetweenTables(tTxtFile& page) {
+// False when no body line was found.
+bool RemoveSpacersBetweenTables(tTxtFile& page) {
   page.GoTop();
   page.NextLine();
   if (!page.FindNext("<body")) {
-    ReportProblem("didn't find body");
-    return;
+    return false;
   }
   while (page.FindNextNoCase("</table")) {
     page.NextLine();
@@ -98,6 +97,7 @@ void RemoveSpacersBetweenTables(tTxtFile& page) {
     }
     page.NextLine();
   }
+  return true;
 }
 
 void ZeroCellPadding(tTxtFile& page) {
@@ -196,10 +196,11 @@ void RemoveMarkerLines(tTxtFile& page) {
 
 }  // namespace
 
-void ReferenceRewrite(tTxtFile& page, tPassSet passes) {
+rewriteoutcome ReferenceRewrite(tTxtFile& page, tPassSet passes) {
+  rewriteoutcome outcome;
   const auto has = [passes](int pass) { return (passes & OnlyPass(pass)) != 0; };
   if (has(1)) SplitGluedTables(page);
-  if (has(2)) RemoveSpacersBetweenTables(page);
+  if (has(2)) outcome.BodyMissing = !RemoveSpacersBetweenTables(page);
   if (has(3)) ZeroCellPadding(page);
   if (has(4)) SplitLeadingDivClose(page, "</div><div");
   if (has(5)) SplitLeadingDivClose(page, "</div></td>");
@@ -207,4 +208,5 @@ void ReferenceRewrite(tTxtFile& page, tPassSet passes) {
   if (has(7)) RemoveSpacersBeforeDivEnd(page);
   if (has(8)) MoveIdBlocksBehindSiblings(page);
   if (has(9)) RemoveMarkerLines(page);
+  return outcome;
 }

@@ -8,4 +8,4 @@
 #include "TxtFile.h"
 
 // Runs the passes of `passes` on `page` one after the other, each in a walk of its own.
-void ReferenceRewrite(tTxtFile& page, tPassSet passes = kAllPasses);
+rewriteoutcome ReferenceRewrite(tTxtFile& page, tPassSet passes = kAllPasses);
