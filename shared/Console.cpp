@@ -12,7 +12,8 @@ namespace {
 class tStdConsole : public tConsole {
  public:
   bool Write(std::string_view text) override {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    const std::string out = plat::ConsoleText(text);
+    return std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
   }
   bool Flush() override { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
   tReadResult ReadLine(std::string& line) override {

@@ -1,5 +1,7 @@
 // The operating-system services the programs use, behind one interface with two backends:
-// Platform_win32.cpp (Win32 ANSI calls) and Platform_posix.cpp (Linux, macOS).
+// Platform_win32.cpp (Win32 wide calls) and Platform_posix.cpp (Linux, macOS). Names and
+// texts are bytes: on Windows, valid UTF-8 is taken as UTF-8 and anything else in the ANSI
+// code page; on POSIX the bytes go to the system as they are.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +21,10 @@ void InitProcess();
 // system passed it; POSIX rebuilds it from argv, quoting each argument so that SplitParams
 // gives it back unchanged.
 std::string RawCommandLine(int argc, char** argv);
+
+// A message as the console gets it: on Windows in UTF-8 throughout, a name in the ANSI code
+// page converted; elsewhere the bytes as they are.
+std::string ConsoleText(std::string_view text);
 
 // A modal box with the text and an OK button; without a window system (POSIX) the text
 // goes to standard error instead.

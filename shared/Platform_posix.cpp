@@ -71,6 +71,10 @@ std::string RawCommandLine(int argc, char** argv) {
 
 // --- Console ------------------------------------------------------------------------------
 
+std::string ConsoleText(std::string_view text) {
+  return std::string(text);
+}
+
 void ShowMessageBox(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);

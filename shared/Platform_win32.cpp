@@ -1,15 +1,19 @@
-// Win32 backend of the platform layer, ANSI ("...A") calls throughout.
+// Win32 backend of the platform layer. Names go to the system as UTF-16 ("...W" calls):
+// the program's texts are bytes, taken as UTF-8 where they are valid UTF-8 and in the ANSI
+// code page otherwise (see Wide), and the system's texts come back as UTF-8.
 // Our headers come first: <windows.h> then defines MessageBox and FindResource as macros,
 // which are dropped again below so that our own names of those words stay intact.
 #include "Errors.h"
 #include "Platform.h"
 #include "TempName.h"
+#include "Utf8.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #undef MessageBox
@@ -17,22 +21,100 @@
 
 namespace plat {
 
+// --- Texts --------------------------------------------------------------------------------
+
+// Appends `bytes` in `codePage` as UTF-16.
+static void AppendDecoded(UINT codePage, std::string_view bytes, std::wstring& out) {
+  if (bytes.empty()) return;
+  const int size = static_cast<int>(bytes.size());
+  const int n = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
+  if (n <= 0) return;
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(n));
+  MultiByteToWideChar(codePage, 0, bytes.data(), size, out.data() + at, n);
+}
+
+static bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// A name or message as the system's UTF-16. Valid UTF-8 is taken as UTF-8; other bytes in
+// the ANSI code page, as the "A" calls take them. A path may join a folder from the command
+// line (UTF-8) and a name from an ANSI toc.htm: then each segment between separators is
+// taken by itself. A text with no UTF-8 segment at all is decoded whole, so that a
+// double-byte code page's trail byte "\" stays inside its character.
+static std::wstring Wide(std::string_view text) {
+  std::wstring out;
+  if (IsValidUtf8(text)) {
+    AppendDecoded(CP_UTF8, text, out);
+    return out;
+  }
+  std::vector<std::string_view> segments;
+  bool anyUtf8 = false;
+  for (size_t at = 0; at <= text.size();) {
+    size_t end = text.find_first_of("\\/", at);
+    if (end == std::string_view::npos) end = text.size();
+    segments.push_back(text.substr(at, end - at));
+    anyUtf8 = anyUtf8 || (!IsAscii(segments.back()) && IsValidUtf8(segments.back()));
+    at = end + 1;
+  }
+  if (!anyUtf8) {
+    AppendDecoded(CP_ACP, text, out);
+    return out;
+  }
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (i > 0) out += static_cast<wchar_t>(text[segments[i].data() - text.data() - 1]);
+    AppendDecoded(IsValidUtf8(segments[i]) ? CP_UTF8 : CP_ACP, segments[i], out);
+  }
+  return out;
+}
+
+// The system's UTF-16 as UTF-8.
+static std::string Narrow(std::wstring_view text) {
+  return Utf16ToUtf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
+
+// --- Process ------------------------------------------------------------------------------
+
+static UINT consoleCodePage = 0;
+
+static void RestoreConsoleCodePage() {
+  SetConsoleOutputCP(consoleCodePage);
+}
+
 void InitProcess() {
   // Console bytes go out as written: the line ends are ours, CR LF.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
+  // Messages are UTF-8 (ConsoleText): a console window shows them as such while we run.
+  DWORD mode;
+  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ||
+      GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) {
+    consoleCodePage = GetConsoleOutputCP();
+    if (consoleCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+      std::atexit(RestoreConsoleCodePage);
+    }
+  }
 }
 
 // --- Command line -------------------------------------------------------------------------
 
 std::string RawCommandLine(int, char**) {
-  return GetCommandLineA();
+  return Narrow(GetCommandLineW());
 }
 
 // --- Console ------------------------------------------------------------------------------
 
+std::string ConsoleText(std::string_view text) {
+  return IsValidUtf8(text) ? std::string(text) : Narrow(Wide(text));
+}
+
 void ShowMessageBox(const std::string& text) {
-  MessageBoxA(nullptr, text.c_str(), "", MB_OK | MB_TASKMODAL);
+  MessageBoxW(nullptr, Wide(text).c_str(), L"", MB_OK | MB_TASKMODAL);
 }
 
 const char kConsoleLineEnd[] = "\r\n";
@@ -61,42 +143,43 @@ std::string WithTrailingSep(std::string path) {
 }
 
 std::string AbsolutePath(const std::string& path) {
-  DWORD n = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  const std::wstring wide = Wide(path);
+  DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (n == 0) return path;
-  std::string out(n, '\0');
-  n = GetFullPathNameA(path.c_str(), n, out.data(), nullptr);
+  std::wstring out(n, L'\0');
+  n = GetFullPathNameW(wide.c_str(), n, out.data(), nullptr);
   out.resize(n);
-  return out;
+  return Narrow(out);
 }
 
 bool FileExists(const std::string& path) {
-  DWORD attrs = GetFileAttributesA(path.c_str());
+  DWORD attrs = GetFileAttributesW(Wide(path).c_str());
   return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool RemoveFile(const std::string& path) {
-  return DeleteFileA(path.c_str()) != 0;
+  return DeleteFileW(Wide(path).c_str()) != 0;
 }
 
 std::vector<std::string> ListDirectory(const std::string& pattern) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA(pattern.c_str(), &data);
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW(Wide(pattern).c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
-    names.push_back(data.cFileName);
-  } while (FindNextFileA(h, &data));
+    names.push_back(Narrow(data.cFileName));
+  } while (FindNextFileW(h, &data));
   FindClose(h);
   return names;
 }
 
 std::string ErrorText(int code) {
   const DWORD err = static_cast<DWORD>(code);
-  char* text = nullptr;
-  DWORD n = FormatMessageA(
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, err, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string out = n ? std::string(text, n) : "System error " + std::to_string(err);
+      nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string out = n ? Narrow(std::wstring_view(text, n)) : "System error " + std::to_string(err);
   if (text) LocalFree(text);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
     out.pop_back();
@@ -123,7 +206,7 @@ tInputFile::~tInputFile() {
 
 bool tInputFile::Open(const std::string& path) {
   Close();
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   handle_ = reinterpret_cast<intptr_t>(h);
@@ -179,12 +262,12 @@ static BOOL CloseFile(HANDLE h) {
   return result;
 }
 
-static BOOL RenameFile(const char* from, const char* to) {
+static BOOL RenameFile(const std::string& from, const std::string& to) {
   if (int code = tInjectedFault::Fails(tInjectedFault::Rename)) {
     SetLastError(static_cast<DWORD>(code));
     return FALSE;
   }
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING);
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 [[noreturn]] static void Fail(const char* what, const std::string& path, DWORD err) {
@@ -193,13 +276,16 @@ static BOOL RenameFile(const char* from, const char* to) {
 
 tReplacementFile::tReplacementFile(const std::string& target) : target_(target) {
   tInjectedFault::Fails(tInjectedFault::Start);
-  std::string dir = DirPart(target);
-  std::string base = target.substr(dir.size());
+  // The names in UTF-8, as a listing gives them back: the clean-up of a killed run then
+  // knows the temporary name whatever code page the page's name came in.
+  name_ = Narrow(Wide(target));
+  const std::string dir = DirPart(name_);
   // A name of our own beside the target, created new and held with no sharing. A file of
   // that name can only be a leftover of a run of ours with this process number: it goes.
-  temp_ = dir + TempNameFor(base, GetCurrentProcessId());
+  temp_ = dir + TempNameFor(name_.substr(dir.size()), GetCurrentProcessId());
+  const std::wstring temp = Wide(temp_);
   for (int attempt = 0;; ++attempt) {
-    HANDLE h = CreateFileA(temp_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE h = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       handle_ = reinterpret_cast<intptr_t>(h);
@@ -208,7 +294,7 @@ tReplacementFile::tReplacementFile(const std::string& target) : target_(target) 
     }
     DWORD err = GetLastError();
     if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || attempt > 0 ||
-        !DeleteFileA(temp_.c_str()))
+        !DeleteFileW(temp.c_str()))
       Fail("Cannot create file", AbsolutePath(target), err);
   }
 }
@@ -223,7 +309,7 @@ tReplacementFile::~tReplacementFile() {
 void tReplacementFile::Discard() {
   if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = -1;
-  if (named_) DeleteFileA(temp_.c_str());
+  if (named_) DeleteFileW(Wide(temp_).c_str());
   named_ = false;
 }
 
@@ -245,21 +331,22 @@ void tReplacementFile::Commit() {
   if (!CloseFile(h)) Fail("Cannot write file", AbsolutePath(target_), GetLastError());
   // A read-only, hidden or system target refuses to be replaced: clear its attributes for
   // the move, then give the new file the old ones without the read-only bit.
-  DWORD attrs = GetFileAttributesA(target_.c_str());
+  const std::wstring target = Wide(name_);
+  DWORD attrs = GetFileAttributesW(target.c_str());
   bool existed = attrs != INVALID_FILE_ATTRIBUTES;
   if (existed && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
     Fail("Cannot replace file", AbsolutePath(target_), ERROR_ACCESS_DENIED);
   }
-  if (existed) SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!RenameFile(temp_.c_str(), target_.c_str())) {
+  if (existed) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (!RenameFile(temp_, name_)) {
     DWORD err = GetLastError();
-    if (existed) SetFileAttributesA(target_.c_str(), attrs);
+    if (existed) SetFileAttributesW(target.c_str(), attrs);
     Fail("Cannot replace file", AbsolutePath(target_), err);
   }
   committed_ = true;
   if (existed) {
     DWORD keep = attrs & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-    SetFileAttributesA(target_.c_str(), keep ? keep : FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(target.c_str(), keep ? keep : FILE_ATTRIBUTE_NORMAL);
   }
 }
 

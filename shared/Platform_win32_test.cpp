@@ -1,12 +1,14 @@
 // The Win32 backend's own failure paths when a page is replaced: a write that fails at once
 // or after part of the page, a failed close, a refused move. A read-only, hidden, system page
-// has its attributes cleared for the move; when the move fails they must come back.
+// has its attributes cleared for the move; when the move fails they must come back. And names
+// in UTF-8 and in the ANSI code page.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include "Errors.h"
 #include "Platform.h"
+#include "TempName.h"
 #include "TestUtil.h"
 #include "TxtFile.h"
 
@@ -39,4 +41,54 @@ TEST(ReplacementFileWin32, EveryFailureKeepsThePageAndItsAttributesAndSaysWhy) {
     EXPECT_EQ(ListNames(dir.Path()), "page.htm") << c.Name;
   }
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Names in UTF-8 are opened by their Unicode names, other bytes in the ANSI code page, also
+// when one path joins both (a folder from the command line, a name from an ANSI toc.htm).
+TEST(NamesWin32, Utf8AndAnsiNamesReachTheSameFiles) {
+  tScopedTempDir dir;
+  const std::wstring wdir(dir.Path().begin(), dir.Path().end());
+  ASSERT_TRUE(CreateDirectoryW((wdir + L"\u00dcbersicht").c_str(), nullptr));
+  for (const wchar_t* name : {L"\u00c4nderungen.htm", L"\u306f\u3058\u3081\u306b.htm",
+                              L"\u00dcbersicht\\\u00c4nderungen.htm"}) {
+    HANDLE h = CreateFileW((wdir + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+  }
+  const std::string umlautA = "\xc3\x84", umlautU = "\xc3\x9c";
+  std::vector<std::string> found = {
+      dir.Path() + umlautA + "nderungen.htm",
+      dir.Path() + "\xe3\x81\xaf\xe3\x81\x98\xe3\x82\x81\xe3\x81\xab.htm",
+      dir.Path() + umlautU + "bersicht\\" + umlautA + "nderungen.htm",
+  };
+  // "Ä" in the ANSI code page, where it has one.
+  char ansi[8] = {};
+  BOOL lost = FALSE;
+  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"\u00c4", 1, ansi, sizeof ansi - 1,
+                          nullptr, &lost) > 0 &&
+      !lost) {
+    found.push_back(dir.Path() + ansi + "nderungen.htm");
+    found.push_back(dir.Path() + umlautU + "bersicht\\" + ansi + "nderungen.htm");
+    EXPECT_EQ(plat::ConsoleText(std::string("x ") + ansi + " y"), "x " + umlautA + " y");
+  }
+  for (const std::string& path : found) {
+    EXPECT_TRUE(plat::FileExists(path)) << path;
+    plat::tInputFile in;
+    EXPECT_TRUE(in.Open(path)) << path;
+  }
+  EXPECT_EQ(plat::ListDirectory(dir.Path() + umlautU + "bersicht\\*.htm"),
+            std::vector<std::string>{umlautA + "nderungen.htm"});
+  EXPECT_EQ(plat::ConsoleText(umlautA), umlautA);
+  // The temporary file of a save carries the page's name in UTF-8, whatever code page the
+  // name came in, so that the clean-up after a killed run knows it.
+  for (const std::string& path : found) {
+    plat::tReplacementFile out(path);
+    out.Write("x", 1);
+    bool temp = false;
+    for (const std::string& name : plat::ListDirectory(plat::DirPart(path) + "*")) {
+      temp = temp || IsTempName(name);
+    }
+    EXPECT_TRUE(temp) << path;
+  }
 }

@@ -11,7 +11,7 @@ int RunProgram(int argc, char** argv, int (*body)(const std::string& commandLine
     return body(plat::RawCommandLine(argc, argv));
   } catch (const tFatalError& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "%s\n", plat::ConsoleText(e.what()).c_str());
     std::fflush(stderr);
     return 1;
   }

@@ -1,4 +1,5 @@
-// UTF-16 to UTF-8 conversion, used for the texts that navstamp writes into pages.
+// UTF-16 to UTF-8 conversion, used for the texts that navstamp writes into pages, and the
+// test for valid UTF-8 by which the Windows build tells a UTF-8 name from an ANSI one.
 #pragma once
 
 #include <string>
@@ -6,3 +7,7 @@
 
 // Surrogate pairs are combined; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// True when `text` is well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text);
