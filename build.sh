@@ -16,56 +16,34 @@ demo and build need only cmake and a C++ compiler (ninja when it is there).
 USAGE
 }
 
-. tests/ci_lib.sh  # ensure_build_tools, ensure_packages, job_count, build_logged, build_programs
-JOBS=$(job_count)
-
-# Debian packages the whole test run needs beyond a native build; installed only when
-# something is missing. tests/sanitize.sh and fuzz/run_smoke.sh add their own.
-TEST_PACKAGES=(cmake ninja-build g++ clang python3 googletest libgtest-dev
-               g++-mingw-w64-x86-64-posix wine64 dpkg-dev)
+. scripts/lib.sh  # job_count, build_logged, build_programs
 
 test_native() {
   echo "== native build and tests"
   build_logged "$ROOT" build -DHELPTOOLS_WERROR=ON -DHELPTOOLS_TESTS=ON
-  ctest --test-dir build -j "$JOBS" --output-on-failure --timeout 120
-}
-
-test_windows() {
-  echo "== Windows build (MinGW-w64) and tests under Wine"
-  build_logged "$ROOT" build-win -DHELPTOOLS_WERROR=ON -DHELPTOOLS_TESTS=ON \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-  # A private prefix, created in full before any test runs, and one server for the run.
-  export WINEPREFIX=$ROOT/build-win/wineprefix WINEDEBUG=-all
-  if [ ! -f "$WINEPREFIX/drive_c/windows/system32/msvcrt.dll" ]; then
-    rm -rf "$WINEPREFIX"
-    wineboot --init >/dev/null 2>&1 || true
-    wineserver -w
-  fi
-  wineserver -p >/dev/null 2>&1 </dev/null &
-  local status=0
-  ctest --test-dir build-win -j "$JOBS" --output-on-failure --timeout 120 || status=$?
-  wineserver -k >/dev/null 2>&1 || true
-  return $status
+  ctest --test-dir build -j "$(job_count)" --output-on-failure --timeout 120
 }
 
 case "${1:-}" in
   test)
-    ensure_packages "${TEST_PACKAGES[@]}"
+    scripts/install-deps.sh test
     test_native
-    test_windows
+    scripts/test-windows.sh
     tests/sanitize.sh
     fuzz/run_smoke.sh
     echo "== all tests passed"
     ;;
   build)
-    ensure_build_tools
-    build_programs build -DHELPTOOLS_WERROR=ON
+    scripts/install-deps.sh build
+    build_programs build
     echo "== built build/navstamp/navstamp and build/vellumfix/vellumfix"
     ;;
   demo)
+    scripts/install-deps.sh build
     examples/demo.sh
     ;;
   package)
+    scripts/install-deps.sh package
     packaging/package.sh
     ;;
   *)

@@ -21,7 +21,7 @@ USAGE
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD=${BENCH_BUILD:-$ROOT/build-bench}
-GEN="python3 $ROOT/bench/gen_helpset.py"
+GEN="python3 $ROOT/tests/gen_helpset.py"
 
 SMALL=5000 LARGE=20000 KIB=16 PAGE1=64 PAGE2=256 RUNS=10 BIGRUNS=5
 DATA=${BENCH_DATA:-/dev/shm/helptools-bench}
@@ -34,9 +34,8 @@ for arg in "$@"; do
   esac
 done
 
-# Debian packages the run needs, installed when missing (as root).
-. "$ROOT/tests/ci_lib.sh"
-ensure_packages hyperfine time libbenchmark-dev || exit 1
+. "$ROOT/scripts/lib.sh"
+"$ROOT/scripts/install-deps.sh" bench
 
 echo "== Release build in $BUILD"
 build_logged "$ROOT" "$BUILD" -DCMAKE_BUILD_TYPE=Release -DHELPTOOLS_TESTS=OFF \

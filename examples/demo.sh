@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Runs navstamp and vellumfix on a fresh copy of the sample help set and says where to look.
 #   examples/demo.sh    builds the two programs into build/ when needed, then fills out/demo/
-# BUILD_DIR=<dir> picks another native build directory.
+# BUILD_DIR=<dir> picks another native build directory. Needs cmake and a C++ compiler
+# (./build.sh demo installs them when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build}
 DEMO=out/demo
 
-. tests/ci_lib.sh
-# cmake and a C++ compiler are all it needs; run as root, it installs them when missing.
-ensure_build_tools
+. scripts/lib.sh
 # Every run only brings the two programs up to date; a new build directory gets no tests.
 build_programs "$BUILD"
 

@@ -1,20 +1,13 @@
 #!/usr/bin/env bash
 # Takes the README's picture, docs/stamped-page.png: a topic page of the sample help set after
-# navstamp, as headless Chromium shows it. Installs Debian's chromium when it is missing.
+# navstamp, as headless Chromium shows it. Installs what it needs when missing (as root).
 #   examples/screenshot.sh [page]    page: a file of the sample set (default formatting.htm)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PAGE=${1:-formatting.htm}
 PNG=docs/stamped-page.png
 
-if ! command -v chromium >/dev/null; then
-  if [ "$(id -u)" != 0 ]; then
-    echo "screenshot: chromium is missing; run as root or install Debian's chromium" >&2
-    exit 1
-  fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq chromium >/dev/null
-fi
+scripts/install-deps.sh screenshot
 
 examples/demo.sh >/dev/null
 

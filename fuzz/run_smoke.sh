@@ -4,20 +4,13 @@
 # committed corpus in fuzz/corpus/ (which every test run replays too). Fails on any
 # crash, hang, leak, sanitizer finding or broken property. FUZZING.md says how to run longer.
 #   fuzz/run_smoke.sh [seconds per target]      (default 30)
+# Needs clang with libFuzzer, which `scripts/install-deps.sh test` installs.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build-fuzz
 SECONDS_EACH=${1:-30}
 TARGETS=(cmdline load_save toc bookshelf bookshelf_diff)
-. "$ROOT/tests/ci_lib.sh"
-
-# libFuzzer comes with clang's runtime libraries; Debian ships them in libclang-rt-NN-dev.
-ensure_libfuzzer() {
-  local dir
-  dir=$(clang -print-runtime-dir 2>/dev/null)
-  [ -f "$dir/libclang_rt.fuzzer-x86_64.a" ] && return 0
-  ensure_packages "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
-}
+. "$ROOT/scripts/lib.sh"
 
 # Seeds from the end-to-end fixtures, made afresh each run: command lines as typed and as
 # NUL-separated argument vectors, every fixture file for the load and save round trip,
@@ -46,9 +39,6 @@ make_seeds() {
   done
   cp "$seeds"/bookshelf/* "$seeds/bookshelf_diff/"
 }
-
-ensure_packages clang cmake ninja-build || exit 1
-ensure_libfuzzer || exit 1
 
 echo "== building the fuzz targets in $BUILD"
 CC=clang CXX=clang++ build_logged "$ROOT/fuzz" "$BUILD" || exit 1

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks what a user gets from `cmake --install` and from the .deb: both programs, their
 # compressed manual pages, copyright and changelog in place, lintian finding no error in the
-# .deb (installed here when missing), and the unpacked navstamp and vellumfix working on the
+# .deb (when lintian is installed), and the unpacked navstamp and vellumfix working on the
 # sample set.
 #   check_deb.sh <build dir> <source dir> <scratch dir>
 set -euo pipefail
@@ -50,11 +50,13 @@ for page in navstamp vellumfix; do
   fi
 done
 
-. "$src/tests/ci_lib.sh"
-ensure_packages lintian || fail "lintian is needed to check the package"
 # It fails on errors only: warnings are advice, and they change between lintian's releases.
-lintian --fail-on error "${debs[0]}" >"$scratch/lintian.log" 2>&1 ||
-  fail "lintian on the package: $(cat "$scratch/lintian.log")"
+if command -v lintian >/dev/null; then
+  lintian --fail-on error "${debs[0]}" >"$scratch/lintian.log" 2>&1 ||
+    fail "lintian on the package: $(cat "$scratch/lintian.log")"
+else
+  echo "lintian is not installed: the package is not checked with it"
+fi
 
 # navstamp on the sample set: every topic page but the missing one gets its table.
 cp -R "$src/examples/helpset" "$scratch/help"

@@ -6,18 +6,14 @@
 #                                     README.txt, LICENSE.txt, the manual pages as text
 # On macOS it makes helptools-<version>-Darwin.tar.gz instead of the .deb, and the .zip only
 # when the MinGW-w64 compiler is there. Uses its own build directories, build-pkg/ and
-# build-pkg-win/, built without the tests.
+# build-pkg-win/, built without the tests. Needs what `scripts/install-deps.sh package`
+# installs (./build.sh package runs both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 OUT=out/packages
 MINGW=x86_64-w64-mingw32-g++-posix
-. "$ROOT/tests/ci_lib.sh"
-
-# Debian packages the two builds need; installed only when something is missing.
-if command -v dpkg-query >/dev/null; then
-  ensure_packages cmake ninja-build g++ dpkg-dev g++-mingw-w64-x86-64-posix groff-base || exit 1
-fi
+. "$ROOT/scripts/lib.sh"
 
 # pack <build dir> <cmake options...>: configure, build, run cpack, copy the package out.
 pack() {

@@ -2,13 +2,11 @@
 # Sanitizer run: builds everything with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-asan/ and runs every unit, end-to-end and fault test with ctest. A sanitizer
 # finding (leaks included) ends the process under test with status 86, so its test fails.
-#   tests/sanitize.sh
+#   tests/sanitize.sh    (needs what `scripts/install-deps.sh test` installs)
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build-asan
-. "$ROOT/tests/ci_lib.sh"
-
-ensure_packages clang cmake ninja-build python3 googletest libgtest-dev || exit 1
+. "$ROOT/scripts/lib.sh"
 
 echo "== sanitizer build in $BUILD"
 CC=clang CXX=clang++ build_logged "$ROOT" "$BUILD" -DHELPTOOLS_SANITIZE=ON -DHELPTOOLS_WERROR=ON ||

@@ -2,7 +2,7 @@
 """An interrupted navstamp run, then a -restamp run: the pages must end as one plain run
 leaves them.
 
-Generates a help set (bench/gen_helpset.py), stamps one copy with a plain run for the
+Generates a help set (tests/gen_helpset.py), stamps one copy with a plain run for the
 reference, starts a plain run on a second copy and kills it (SIGKILL) as soon as its first
 page is saved, then runs -restamp -y on that copy and compares every page with the
 reference, byte for byte. POSIX only. Exit status: 0 pass, 1 fail, 77 skipped.

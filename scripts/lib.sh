@@ -1,36 +1,7 @@
-# Shell helpers for the build and test scripts (sourced): installing what is missing,
-# the number of jobs, configuring and building into a log, and running ctest with a closing
-# "N passed, N failed" line.
+# Shell helpers for the build and test scripts (sourced): the number of jobs, configuring and
+# building into a log, and running ctest with a closing "N passed, N failed" line. Installing
+# packages is scripts/install-deps.sh's job.
 HELPTOOLS_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-
-# ensure_packages PKG...: installs the Debian packages that are missing (as root), or says
-# which are needed and fails.
-ensure_packages() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-      missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "$(id -u)" != 0 ]; then
-    echo "missing packages; run as root or install: ${missing[*]}" >&2
-    return 1
-  fi
-  echo "== installing ${missing[*]}"
-  apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-}
-
-# ensure_build_tools: what a build of the programs needs, cmake, a C++ compiler and ninja or
-# make; installs only what is missing (Debian, as root), never more.
-ensure_build_tools() {
-  local missing=()
-  command -v cmake >/dev/null || missing+=(cmake)
-  command -v c++ >/dev/null || command -v g++ >/dev/null || command -v clang++ >/dev/null ||
-    missing+=(g++)
-  command -v ninja >/dev/null || command -v make >/dev/null || missing+=(make)
-  [ ${#missing[@]} -eq 0 ] || ensure_packages "${missing[@]}"
-}
 
 # job_count: parallel jobs for builds and test runs, one per processor.
 job_count() {
@@ -61,14 +32,15 @@ build_logged() {
   fi
 }
 
-# build_programs BUILD_DIR [cmake options...]: builds navstamp and vellumfix only. A new
+# build_programs BUILD_DIR: builds navstamp and vellumfix only, with warnings as errors. A new
 # directory is configured without the tests, which need GoogleTest and Python as well; an
-# existing one keeps its settings.
+# existing one keeps its settings. `./build.sh build` and the demo both build through here,
+# so that one after the other rebuilds nothing.
 build_programs() {
   local build=$1 tests=()
-  shift
   [ -f "$build/CMakeCache.txt" ] || tests=(-DHELPTOOLS_TESTS=OFF)
-  build_logged "$HELPTOOLS_ROOT" "$build" "${tests[@]}" "$@" -- --target navstamp vellumfix
+  build_logged "$HELPTOOLS_ROOT" "$build" "${tests[@]}" -DHELPTOOLS_WERROR=ON \
+    -- --target navstamp vellumfix
 }
 
 # run_ctest BUILD_DIR [ctest options...]: runs the tests, then prints "N passed, N failed"
