@@ -10,6 +10,15 @@ foreach(program navstamp vellumfix)
       install(TARGETS ${program} RUNTIME DESTINATION .)
     else()
       install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+      # A stripped install (`cmake --install --strip`, and CPack, which strips) also drops
+      # the compiler's notes, as Debian's packaging tools do.
+      install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+          execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                                  --remove-section=.note
+                                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                          COMMAND_ERROR_IS_FATAL ANY)
+        endif()")
     endif()
   endif()
 endforeach()

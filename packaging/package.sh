@@ -29,13 +29,49 @@ pack() {
     -exec cp {} "$OUT/" \;
 }
 
+# Debian's hardening flags for the .deb's programs (fortify, stack protector, relro, bind
+# now) on top of the release build's own; its -O3 comes after their -O2 and wins.
+deb_flags=()
+if command -v dpkg-buildflags >/dev/null; then
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  cppflags=$(dpkg-buildflags --get CPPFLAGS)
+  deb_flags=(-DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags"
+             -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags"
+             -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)")
+fi
+
 rm -rf "$OUT"
 mkdir -p "$OUT"
 echo "== native package"
-pack build-pkg
+pack build-pkg "${deb_flags[@]}"
+debs=("$OUT"/*.deb)
+if [ -f "${debs[0]}" ] && command -v lintian >/dev/null; then
+  # Anything lintian says, down to its notes, but that a first upload closes no bug report.
+  lintian -I "${debs[0]}" | grep -v ': initial-upload-closes-no-bugs' >"build-pkg/lintian.log" && {
+    cat build-pkg/lintian.log >&2
+    exit 1
+  }
+  echo "== lintian -I: nothing but initial-upload-closes-no-bugs"
+fi
 if command -v "$MINGW" >/dev/null; then
   echo "== Windows package (MinGW-w64)"
   pack build-pkg-win -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake"
+  # The linker marks the programs for address space randomisation (high-entropy too) and
+  # for no execution from data pages; older linkers did not by default.
+  for exe in build-pkg-win/navstamp/navstamp.exe build-pkg-win/vellumfix/vellumfix.exe; do
+    header=$(x86_64-w64-mingw32-objdump -p "$exe")
+    for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+      grep -qw "$flag" <<<"$header" || {
+        echo "$exe is not marked $flag" >&2
+        exit 1
+      }
+    done
+  done
+  # The text manuals break no word across lines.
+  if grep -n '[[:alpha:]]-.$' build-pkg-win/navstamp.txt build-pkg-win/vellumfix.txt; then
+    echo "a text manual breaks words across lines" >&2
+    exit 1
+  fi
   # Everything a Windows user reads comes in the .zip, beside the programs.
   zip=("$OUT"/*-win64.zip)
   listing=$(cmake -E tar tf "${zip[0]}")
