@@ -69,6 +69,12 @@ else()
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${doc_dir}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/helptools)
+  # Bash completion, one file per command as bash-completion looks them up.
+  foreach(program navstamp vellumfix)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion.bash
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+            RENAME ${program})
+  endforeach()
 endif()
 
 set(CPACK_PACKAGE_NAME helptools)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks what a user gets from `cmake --install` and from the .deb: both programs, their
-# compressed manual pages, copyright and changelog in place, lintian finding no error in the
-# .deb (when lintian is installed), and the unpacked navstamp and vellumfix working on the
-# sample set.
+# compressed manual pages, copyright, changelog and bash completion in place, lintian
+# finding no error in the .deb (when lintian is installed), and the unpacked navstamp and
+# vellumfix working on the sample set.
 #   check_deb.sh <build dir> <source dir> <scratch dir>
 set -euo pipefail
 build=$1
@@ -28,7 +28,8 @@ expect_files() {  # root, paths...
 cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" ||
   fail "cmake --install: $(cat "$scratch/install.log")"
 docs=(share/man/man1/navstamp.1.gz share/man/man1/vellumfix.1.gz
-      share/doc/helptools/copyright share/doc/helptools/changelog.Debian.gz)
+      share/doc/helptools/copyright share/doc/helptools/changelog.Debian.gz
+      share/bash-completion/completions/navstamp share/bash-completion/completions/vellumfix)
 expect_files "$scratch/prefix" bin/navstamp bin/vellumfix "${docs[@]}"
 
 # The .deb, packed and unpacked the way a user would get it.

@@ -1,0 +1,29 @@
+# Bash completion for navstamp and vellumfix, installed under both names: the options,
+# the language codes after -lang and directories after -path (or -dir).
+
+_helptools() {
+  local cur prev words cword options program=${1##*/}
+  _init_completion || return
+  # The programs take their options in any case.
+  case ${prev,,} in
+    -path | -dir)
+      _filedir -d
+      return
+      ;;
+    -lang)
+      [ "$program" = navstamp ] || return
+      mapfile -t COMPREPLY < <(compgen -W 'ENU FRA ITA DEU ESN KOR JPN PTB' -- "${cur^^}")
+      return
+      ;;
+    -date | -year)
+      return
+      ;;
+  esac
+  if [ "$program" = navstamp ]; then
+    options='-path -dir -lang -y -restamp -check -strict'
+  else
+    options='-path -dir -date -year -y -strict'
+  fi
+  mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+}
+complete -F _helptools navstamp vellumfix
