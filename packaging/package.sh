@@ -29,21 +29,12 @@ pack() {
     -exec cp {} "$OUT/" \;
 }
 
-# Debian's hardening flags for the .deb's programs (fortify, stack protector, relro, bind
-# now) on top of the release build's own; its -O3 comes after their -O2 and wins.
-deb_flags=()
-if command -v dpkg-buildflags >/dev/null; then
-  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-  cppflags=$(dpkg-buildflags --get CPPFLAGS)
-  deb_flags=(-DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags"
-             -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags"
-             -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)")
-fi
-
 rm -rf "$OUT"
 mkdir -p "$OUT"
 echo "== native package"
-pack build-pkg "${deb_flags[@]}"
+# The .deb's programs with Debian's hardening flags.
+hardening_flags
+pack build-pkg "${HARDENING_FLAGS[@]}"
 debs=("$OUT"/*.deb)
 if [ -f "${debs[0]}" ] && command -v lintian >/dev/null; then
   # Anything lintian says, down to its notes, but that a first upload closes no bug report.

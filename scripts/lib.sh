@@ -43,6 +43,21 @@ build_programs() {
     -- --target navstamp vellumfix
 }
 
+# hardening_flags: sets HARDENING_FLAGS to the cmake options that build with Debian's
+# hardening flags (fortify, stack protector, relro, bind now) under the release build's own,
+# whose -O3 comes after their -O2 and wins: the .deb's programs, and the benchmark's, which
+# time them. Empty where dpkg-buildflags is missing.
+hardening_flags() {
+  local cppflags
+  HARDENING_FLAGS=()
+  command -v dpkg-buildflags >/dev/null || return 0
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  cppflags=$(dpkg-buildflags --get CPPFLAGS)
+  HARDENING_FLAGS=(-DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags"
+                   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags"
+                   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)")
+}
+
 # run_ctest BUILD_DIR [ctest options...]: runs the tests, then prints "N passed, N failed"
 # (skipped tests, with their reasons in the log, count in neither). Fails when any failed.
 run_ctest() {
