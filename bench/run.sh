@@ -4,9 +4,10 @@ set -euo pipefail
 
 usage() {
   cat <<'USAGE'
-Builds Release binaries and times whole runs of navstamp and vellumfix with hyperfine, each
-beside its baseline in the same hyperfine run, then peak memory with /usr/bin/time -v and
-the micro-benchmarks. Writes the results table to $OUT/results.md and prints it.
+Builds Release binaries, measures peak memory with /usr/bin/time -v, and times whole runs of
+navstamp and vellumfix round by round beside their baselines (bench/rounds.py), then one
+bookshelf rewrite phase by phase and the micro-benchmarks. Writes the results table to
+$OUT/results.md and prints it, and the phases and micro-benchmarks to $OUT/details.md.
 
   bench/run.sh            the full run (a few minutes; the first run also generates ~1 GB)
   bench/run.sh --disk     the same with the files on the disk instead of in memory
@@ -37,9 +38,10 @@ done
 . "$ROOT/scripts/lib.sh"
 "$ROOT/scripts/install-deps.sh" bench
 
-echo "== Release build in $BUILD"
+echo "== Release build in $BUILD, with the .deb's hardening flags"
+hardening_flags
 build_logged "$ROOT" "$BUILD" -DCMAKE_BUILD_TYPE=Release -DHELPTOOLS_TESTS=OFF \
-  -DHELPTOOLS_BENCH=ON || exit 1
+  -DHELPTOOLS_BENCH=ON "${HARDENING_FLAGS[@]}" || exit 1
 NAVSTAMP=$BUILD/navstamp/navstamp
 VELLUMFIX=$BUILD/vellumfix/vellumfix
 
@@ -68,8 +70,8 @@ generate "$P/bs$PAGE2" bookshelf "$P/bs$PAGE2/bookshelf.html" --mib $PAGE2
 fresh() {  # fresh <name>: $W/<name> := $P/<name>
   echo "rm -rf $W/$1 && cp -r $P/$1 $W/$1 && sync"
 }
-navstamp_cmd() { echo "$NAVSTAMP -path $W/$1 -y </dev/null >/dev/null"; }
-vellumfix_cmd() { echo "$VELLUMFIX -path $W/$1 </dev/null >/dev/null"; }
+navstamp_cmd() { echo "$NAVSTAMP -path $W/$1 -y"; }
+vellumfix_cmd() { echo "$VELLUMFIX -path $W/$1"; }
 # A stamped copy of the small set for -restamp and -check, made anew by this build.
 rm -rf "$P/st$SMALL" && cp -r "$P/hs$SMALL" "$P/st$SMALL"
 $NAVSTAMP -path "$P/st$SMALL" -y </dev/null >/dev/null
@@ -77,7 +79,7 @@ $NAVSTAMP -path "$P/st$SMALL" -y </dev/null >/dev/null
 # Peak memory of one run, and a check that the run did all its work.
 peak_kib() {  # peak_kib <name> <command>
   eval "$(fresh "$1")"
-  /usr/bin/time -v -o "$OUT/time-$1.txt" bash -c "$2"
+  /usr/bin/time -v -o "$OUT/time-$1.txt" bash -c "$2 </dev/null >/dev/null"
   sed -n 's/.*Maximum resident set size (kbytes): //p' "$OUT/time-$1.txt" >"$OUT/peak-$1.txt"
 }
 echo "== peak memory, and a check of the work done"
@@ -90,29 +92,38 @@ for m in $PAGE1 $PAGE2; do
   $GEN check-bookshelf "$W/bs$m/bookshelf.html"
 done
 
-echo "== navstamp beside cp -r and the floor of an in-place rewrite"
-hyperfine --style basic --warmup 1 --runs $RUNS --export-json "$OUT/navstamp.json" \
-  -n "cp -r $SMALL" --prepare "rm -rf $W/cp$SMALL && sync" "cp -r $P/hs$SMALL $W/cp$SMALL" \
-  -n "floor $SMALL" --prepare "$(fresh "hs$SMALL")" "$BUILD/bench/floor $W/hs$SMALL" \
-  -n "navstamp $SMALL" --prepare "$(fresh "hs$SMALL")" "$(navstamp_cmd "hs$SMALL")" \
-  -n "navstamp $LARGE" --prepare "$(fresh "hs$LARGE")" "$(navstamp_cmd "hs$LARGE")" \
-  -n "rm -rf $SMALL" --prepare "$(fresh "hs$SMALL")" "rm -rf $W/hs$SMALL"
+# rounds <json> <rounds> (<name> <prepare> <command>)...: times the commands in turn.
+rounds() {
+  local json=$1 count=$2 cases=()
+  shift 2
+  while [ $# -gt 0 ]; do
+    cases+=(--case "$1" "$2" "$3")
+    shift 3
+  done
+  python3 "$ROOT/bench/rounds.py" --rounds "$count" --out "$OUT/$json" "${cases[@]}"
+}
 
-echo "== navstamp -restamp on a stamped set and -check on a current one, beside a plain run"
-hyperfine --style basic --warmup 1 --runs $RUNS --export-json "$OUT/restamp.json" \
-  -n "navstamp $SMALL" --prepare "$(fresh "hs$SMALL")" "$(navstamp_cmd "hs$SMALL")" \
-  -n "navstamp -restamp $SMALL" --prepare "$(fresh "st$SMALL")" \
-  "$NAVSTAMP -path $W/st$SMALL -y -restamp </dev/null >/dev/null" \
-  -n "navstamp -check $SMALL" --prepare "$(fresh "st$SMALL")" \
-  "$NAVSTAMP -path $W/st$SMALL -check </dev/null >/dev/null"
+echo "== navstamp beside cp -r and the floor of an in-place rewrite"
+rounds navstamp.json $RUNS \
+  "cp -r $SMALL" "rm -rf $W/cp$SMALL && sync" "cp -r $P/hs$SMALL $W/cp$SMALL" \
+  "floor $SMALL" "$(fresh "hs$SMALL")" "$BUILD/bench/floor $W/hs$SMALL" \
+  "navstamp $SMALL" "$(fresh "hs$SMALL")" "$(navstamp_cmd "hs$SMALL")" \
+  "navstamp $LARGE" "$(fresh "hs$LARGE")" "$(navstamp_cmd "hs$LARGE")" \
+  "rm -rf $SMALL" "$(fresh "hs$SMALL")" "rm -rf $W/hs$SMALL"
+
+echo "== navstamp -restamp and -check on a current set, beside a plain run"
+rounds restamp.json $RUNS \
+  "navstamp $SMALL" "$(fresh "hs$SMALL")" "$(navstamp_cmd "hs$SMALL")" \
+  "navstamp -restamp $SMALL" "$(fresh "st$SMALL")" "$(navstamp_cmd "st$SMALL") -restamp" \
+  "navstamp -check $SMALL" "$(fresh "st$SMALL")" "$NAVSTAMP -path $W/st$SMALL -check"
 
 echo "== vellumfix beside cp"
 mkdir -p "$W/cp$PAGE1"
-hyperfine --style basic --warmup 1 --runs $BIGRUNS --export-json "$OUT/vellumfix.json" \
-  -n "cp $PAGE1 MiB" --prepare "rm -f $W/cp$PAGE1/bookshelf.html && sync" \
+rounds vellumfix.json $BIGRUNS \
+  "cp $PAGE1 MiB" "rm -f $W/cp$PAGE1/bookshelf.html && sync" \
   "cp $P/bs$PAGE1/bookshelf.html $W/cp$PAGE1/bookshelf.html" \
-  -n "vellumfix $PAGE1 MiB" --prepare "$(fresh "bs$PAGE1")" "$(vellumfix_cmd "bs$PAGE1")" \
-  -n "vellumfix $PAGE2 MiB" --prepare "$(fresh "bs$PAGE2")" "$(vellumfix_cmd "bs$PAGE2")"
+  "vellumfix $PAGE1 MiB" "$(fresh "bs$PAGE1")" "$(vellumfix_cmd "bs$PAGE1")" \
+  "vellumfix $PAGE2 MiB" "$(fresh "bs$PAGE2")" "$(vellumfix_cmd "bs$PAGE2")"
 rm -rf "${W:?}"
 
 echo "== one bookshelf rewrite, phase by phase"
@@ -126,4 +137,6 @@ HELPTOOLS_TEST_TMP=$DATA/micro "$BUILD/bench/micro" --benchmark_out="$OUT/micro.
   --benchmark_min_time=0.3
 
 python3 "$ROOT/bench/report.py" "$OUT" --small $SMALL --large $LARGE --page1 $PAGE1 \
-  --page2 $PAGE2 --kib $KIB --pristine "$P" --data "$DATA" | tee "$OUT/results.md"
+  --page2 $PAGE2 --kib $KIB --rounds $RUNS --pristine "$P" --data "$DATA" --root "$ROOT" |
+  tee "$OUT/results.md"
+echo "== the micro-benchmarks and the rewrite's phases: $OUT/details.md"

@@ -18,7 +18,7 @@ TEST=(cmake ninja-build g++ clang python3 googletest libgtest-dev g++-mingw-w64-
       wine64 dpkg-dev lintian bash-completion)
 FAULTS=(cmake ninja-build g++ python3 googletest libgtest-dev util-linux mount)
 PACKAGE=(cmake ninja-build g++ dpkg-dev g++-mingw-w64-x86-64-posix groff-base lintian)
-BENCH=(cmake ninja-build g++ python3 hyperfine time libbenchmark-dev)
+BENCH=(cmake ninja-build g++ python3 time libbenchmark-dev)
 SCREENSHOT=(cmake g++ chromium)
 
 # install PKG...: installs the packages that are missing.
