@@ -69,6 +69,22 @@ TEST(FindAndRewriteBookshelf, NameTestIgnoresCaseAndKeepsTheListedName) {
   EXPECT_EQ(ReadFileBytes(temp.Path() + "BookShelf.HTML"), kRewritten);
 }
 
+// Every entry whose name is bookshelf.html in any case is rewritten. A case-sensitive file
+// system (Linux) keeps the two names below as two pages, and both are rewritten; on Windows
+// the second name opens the first page, so there is one.
+TEST(FindAndRewriteBookshelf, EveryNameThatIsBookshelfInAnyCaseIsRewritten) {
+  tScopedTempDir temp;
+  WriteFileBytes(temp.Path() + "bookshelf.html", kPage);
+  WriteFileBytes(temp.Path() + "BOOKSHELF.html", kPage);
+  const std::vector<std::string> names = NamesIn(temp.Path());
+  tFakeConsole console;
+  const rewritetally tally = FindAndRewriteBookshelf(temp.Path());
+  EXPECT_EQ(console.Out, "");
+  EXPECT_EQ(tally.Rewritten, static_cast<int>(names.size()));
+  for (const std::string& name : names)
+    EXPECT_EQ(ReadFileBytes(temp.Path() + name), kRewritten) << name;
+}
+
 TEST(FindAndRewriteBookshelf, EmptyListingIsReportedWithAPause) {
   const std::string sep(1, plat::kPathSep);
   struct tCase {
