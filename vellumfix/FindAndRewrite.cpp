@@ -28,20 +28,33 @@ rewritetally FindAndRewriteBookshelf(const std::string& location) {
   }
 
   const std::string dirPart = plat::DirPart(dir);
+  const std::string folderPath = dirPart.empty() ? std::string(".") + plat::kPathSep : dirPart;
   // What a run killed part way may have left beside the page goes first.
-  RemoveLeftoverTempFiles(dirPart.empty() ? std::string(".") + plat::kPathSep : dirPart);
+  RemoveLeftoverTempFiles(folderPath);
   rewritetally tally;
+  tally.Listed = true;
+  tally.Location = dir;
+  // The page is opened and replaced through the folder itself, so that a link that leads
+  // out of it is refused, whenever it was put there.
+  const plat::tDirectory folder(folderPath);
   tTxtFile page;
   for (const std::string& name : names) {
     if (name == "." || name == "..") continue;
-    if (LowerAscii(name) != "bookshelf.html") continue;
+    const std::string lowered = LowerAscii(name);
+    if (lowered == "bookshelf.htm" && tally.NearMiss.empty()) tally.NearMiss = name;
+    if (lowered != "bookshelf.html") continue;
     const std::string path = dirPart + name;
-    if (!page.Load(path)) {
+    const plat::tOpenResult opened = page.LoadBeneath(folder, name);
+    if (opened != plat::tOpenResult::Opened) {
       page.Clear();
-      ReportProblemAndWait("Error: Cannot read " + path);
+      if (opened == plat::tOpenResult::Outside)
+        ReportProblemAndWait("Error: " + path + " leads outside " + folderPath);
+      else
+        ReportProblemAndWait("Error: Cannot read " + path);
       ++tally.Skipped;
       continue;
     }
+    page.FileName = path;  // messages name the page as listed
     if (RewriteBookshelfPage(page).BodyMissing) ReportProblem("didn't find body");
     page.Save();
     page.Clear();

@@ -6,11 +6,16 @@
 
 // `location` is a directory (with or without its trailing separator), or a page name or
 // name pattern ending in ".html" or ".htm". Every listed entry named "bookshelf.html", in
-// any ASCII case, is loaded, rewritten and saved. An empty listing, and a page that cannot
-// be read, are each reported in one line followed by a pause; a page that cannot be read is
-// left as it is. A failed save throws tFatalError.
+// any ASCII case, is loaded, rewritten and saved, through the folder it lies in: a page that
+// is a symbolic link is followed only while it stays in that folder. An empty listing, a
+// page that cannot be read and a page that leads out of its folder are each reported in one
+// line followed by a pause, and such a page is left as it is. A failed save throws
+// tFatalError.
 struct rewritetally {
   int Rewritten = 0;
-  int Skipped = 0;  // pages that could not be read
+  int Skipped = 0;       // pages that could not be read or lead out of their folder
+  bool Listed = false;   // the listing found entries
+  std::string Location;  // the location as messages show it
+  std::string NearMiss;  // a listed "bookshelf.htm", which is not rewritten
 };
 rewritetally FindAndRewriteBookshelf(const std::string& location);

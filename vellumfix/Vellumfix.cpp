@@ -23,6 +23,12 @@ tParserSettings VellumfixParserSettings() {
   return settings;
 }
 
+std::string NothingRewrittenLine(const rewritetally& tally) {
+  std::string line = "Error: No bookshelf.html found in " + tally.Location;
+  if (!tally.NearMiss.empty()) line += " (" + tally.NearMiss + " is not rewritten)";
+  return line;
+}
+
 int VellumfixMain(const std::string& commandLine) {
   const tTokenList tokens = CommandTokens(commandLine);
 
@@ -43,6 +49,9 @@ int VellumfixMain(const std::string& commandLine) {
   if (!strict) return 0;
 
   const int problems = Console().Problems;
+  // Nothing rewritten and nothing reported yet: say why.
+  if (tally.Listed && tally.Rewritten == 0 && tally.Skipped == 0)
+    WriteMsg(NothingRewrittenLine(tally));
   WriteMsg(SummaryLine(tally.Rewritten, "rewritten", tally.Skipped, problems));
   return tally.Rewritten == 0 || problems > 0 ? 2 : 0;
 }

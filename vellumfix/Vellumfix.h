@@ -5,12 +5,17 @@
 #include <vector>
 
 #include "CmdLine.h"
+#include "FindAndRewrite.h"
 
 // The option table: "dir" (-dir, -path), "date" (-date, -year), the switch -y (/y), which
 // is accepted and has no effect, and the switch -strict, which sets `strict`.
 std::vector<optionrec> VellumfixOptions(bool& strict);
 // Pause after every error message; the usage text.
 tParserSettings VellumfixParserSettings();
+
+// The line -strict prints when the listing found entries but no bookshelf page: the
+// location, and a "bookshelf.htm" seen there.
+std::string NothingRewrittenLine(const rewritetally& tally);
 
 // Runs the program on the raw command line (the program's path first) and returns the exit
 // status, 0 after every orderly end. With -strict: no pauses, and 2 after a reported problem

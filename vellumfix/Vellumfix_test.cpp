@@ -127,4 +127,41 @@ TEST(VellumfixMain, StrictRunsNeverPauseAndEndWithStatus2AfterAProblemOrNoWork) 
   }
 }
 
+// A strict run that rewrote nothing, with nothing reported, says why in one line before
+// its summary; a run that reported its problem, or a run without -strict, does not.
+TEST(VellumfixMain, StrictSaysWhyNothingWasRewritten) {
+  struct tCase {
+    const char* name;
+    const char* file;  // a file in the folder; "/" makes bookshelf.html a directory
+    const char* flags;
+    std::string why;  // the line before the summary; "" for none
+  } cases[] = {
+      {"no bookshelf page", "index.html", "-strict", "Error: No bookshelf.html found in @"},
+      {"a bookshelf.htm", "Bookshelf.HTM", "-strict",
+       "Error: No bookshelf.html found in @ (Bookshelf.HTM is not rewritten)"},
+      {"a page that cannot be read", "/", "-strict", ""},
+      {"without -strict", "bookshelf.htm", "", ""},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tScopedTempDir temp;
+    if (std::string(c.file) == "/")
+      std::filesystem::create_directory(temp.Path() + "bookshelf.html");
+    else
+      WriteFileBytes(temp.Path() + c.file, "<body>\n");
+    tFakeConsole console;
+    console.Input = {""};
+    const int status = VellumfixMain("vellumfix -path \"" + temp.Path() + "\" " + c.flags);
+    EXPECT_EQ(status, std::string(c.flags).empty() ? 0 : 2);
+    std::string why = c.why;
+    if (!why.empty()) why.replace(why.find('@'), 1, temp.Path());
+    const bool said = console.Out.find("Error: No bookshelf.html") != std::string::npos;
+    EXPECT_EQ(said, !why.empty()) << console.Out;
+    if (!why.empty()) {
+      EXPECT_TRUE(console.Out.ends_with(why + "\n0 pages rewritten, 0 skipped, 0 problems.\n"))
+          << console.Out;
+    }
+  }
+}
+
 }  // namespace
