@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "Console.h"
+#include "DirectoryLock.h"
 #include "Errors.h"
 #include "OutputFile.h"
 #include "PageBytes.h"
 #include "PageLinks.h"
 #include "Platform.h"
+#include "Stop.h"
 #include "StrUtil.h"
 #include "TempName.h"
 
@@ -285,15 +287,25 @@ std::string PageFileOf(const std::string& href) {
 }
 
 // The first time a page of a folder below the help directory comes up, what a killed run
-// may have left in that folder goes (the help directory itself is cleared at the start).
+// may have left in that folder goes (the help directory itself is cleared at the start). The
+// folder is locked for the rest of the run first, as a run working in it would lock it. No
+// wait for that lock: whoever holds it (another run, or this one by another name of the
+// folder) has cleared the folder already, and a run that waited could wait for itself.
 void ClearFolderOnce(const std::string& helpDir, const std::string& href,
-                     std::set<std::string>& cleared) {
+                     std::set<std::string>& cleared,
+                     std::vector<std::unique_ptr<plat::tDirectoryLock>>& locks) {
   // A page of the help directory itself.
   if (FindSeparator(href) == std::string::npos && href.find(':') == std::string::npos) return;
   const std::string pageFile = PageFileOf(href);
   if (IsOutsideHelpDir(pageFile)) return;
   const std::string folder = plat::DirPart(pageFile);
-  if (cleared.insert(folder).second) RemoveLeftoverTempFiles(helpDir + folder);
+  if (!cleared.insert(folder).second) return;
+  auto lock = std::make_unique<plat::tDirectoryLock>();
+  if (lock->Try(helpDir + folder, plat::tDirectoryLock::Exclusive) == plat::tDirectoryLock::Busy) {
+    return;
+  }
+  locks.push_back(std::move(lock));
+  RemoveLeftoverTempFiles(helpDir + folder);
 }
 
 }  // namespace
@@ -436,10 +448,34 @@ int ReportChangedPages(const stamprun& run) {
   return changed;
 }
 
+// The pages the walk stamps: every entry without an anchor, and the first.
+int PagesToStamp(tTxtFile& topics) {
+  int pages = 0;
+  topics.GoTop();
+  while (topics.NextLine()) {
+    if (pages == 0 || OneBasedPos("#", ParseTocLink(topics.LineRef()).Href) == 0) ++pages;
+  }
+  return pages;
+}
+
+// Ends a walk that was asked to stop, between two pages: no page is half-written.
+void StopBetweenPages(const stamptally& tally, tTxtFile& topics, bool check) {
+  const int done = tally.Stamped + tally.Skipped;
+  const int total = PagesToStamp(topics);
+  std::string line =
+      "Stopped after " + GroupedNumber(done) + " of " + GroupedNumber(total) + " pages";
+  // A plain run again would stamp the pages done twice.
+  line += check ? "." : "; run again with -restamp to finish.";
+  StopRun(line);
+}
+
 }  // namespace
 
 stamptally StampDirectory(std::string helpDir, const navtexts& texts, const stampoptions& options) {
   helpDir = plat::WithTrailingSep(helpDir);
+  // One run at a time on a help set; checks, which only read, at the same time as others.
+  const auto lock = LockDirectory(
+      helpDir, options.Check ? plat::tDirectoryLock::Shared : plat::tDirectoryLock::Exclusive);
   // What a run killed part way may have left beside the images and pages goes first (a
   // check changes nothing).
   if (options.Check) {
@@ -464,8 +500,10 @@ stamptally StampDirectory(std::string helpDir, const navtexts& texts, const stam
   auto progress = std::make_unique<tProgress>(topics->Count(),
                                               plain ? nullptr : tProgress::For(topics->Count()));
   std::set<std::string> cleared = {""};
+  std::vector<std::unique_ptr<plat::tDirectoryLock>> folderLocks;
   auto stamp = [&](const TopicLink& cur, const TopicLink& next, const TopicLink& prev) {
-    if (!options.Check) ClearFolderOnce(helpDir, cur.Href, cleared);
+    if (StopAsked()) StopBetweenPages(tally, *topics, options.Check);
+    if (!options.Check) ClearFolderOnce(helpDir, cur.Href, cleared, folderLocks);
     if (StampPage(helpDir, cur.Href, next, prev, texts, run)) {
       ++tally.Stamped;
     } else {

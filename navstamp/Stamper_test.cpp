@@ -453,6 +453,68 @@ TEST(StampDirectory, EveryLinkOfANestedSetLeadsThroughItInOrder) {
   EXPECT_FALSE(FindButton(ReadFileBytes(dir.Path() + pages[0]), "574.png", none));
 }
 
+// Asked to stop, a run ends between two pages: the page being written is finished, the rest
+// keep their old bytes, and the line says how far it got. Asked during the last page, the
+// walk ends as usual. A check, which writes nothing, needs nothing finished.
+TEST(StampDirectory, AStopEndsTheWalkBetweenPages) {
+  const struct {
+    const char* name;
+    stampoptions options;
+    int stopAtSave;  // the save during which the stop comes; 0: before the run
+    int stamped;
+    const char* line;
+  } cases[] = {
+      {"during the second page",
+       {},
+       4,
+       2,
+       "Stopped after 2 of 3 pages; run again with -restamp to finish."},
+      {"during the last page", {}, 5, 3, ""},
+      {"before the run",
+       {},
+       0,
+       0,
+       "Stopped after 0 of 3 pages; run again with -restamp to finish."},
+      {"a check", {.Check = true}, 0, 0, "Stopped after 0 of 3 pages."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tScopedTempDir dir;
+    tFakeConsole console;
+    // Four entries, one of them an anchor of a page listed before: three pages to stamp.
+    WriteFileBytes(dir.Path() + "toc.htm",
+                   "<ul id=\"expand\">\n" + Join({Link("a.htm", "A"), Link("a.htm#x", "X"),
+                                                  Link("b.htm", "B"), Link("c.htm", "C")},
+                                                 "\n"));
+    for (const char* page : {"a.htm", "b.htm", "c.htm"}) {
+      WriteFileBytes(dir.Path() + page, "<body>\n<p>\n");
+    }
+    int saves = 0;  // the two images first, then the pages
+    plat::tInjectedFault pause([&] {
+      if (++saves == c.stopAtSave) plat::SetStopSignal(15);
+    });
+    if (c.stopAtSave == 0) plat::SetStopSignal(2);
+    std::string line;
+    try {
+      StampDirectory(dir.Path(), kEnglish, c.options);
+    } catch (const tStopped& e) {
+      line = e.what();
+      EXPECT_EQ(e.Signal, c.stopAtSave == 0 ? 2 : 15);
+    }
+    plat::SetStopSignal(0);
+    EXPECT_EQ(line, c.line);
+    int stamped = 0;
+    for (const char* page : {"a.htm", "b.htm", "c.htm"}) {
+      const std::string text = ReadFileBytes(dir.Path() + page);
+      if (text != "<body>\n<p>\n") ++stamped;
+      EXPECT_TRUE(text == "<body>\n<p>\n" || Neighbours(text) != "") << page;
+    }
+    EXPECT_EQ(stamped, c.stamped);
+    const std::string images = c.options.Check ? "" : "573.png 574.png ";
+    EXPECT_EQ(ListNames(dir.Path()), images + "a.htm b.htm c.htm toc.htm");
+  }
+}
+
 TEST(StampDirectory, WritesTheImagesEvenWithoutAToc) {
   tScopedTempDir dir;
   tFakeConsole console;

@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 #include "Platform.h"
+#include "Stop.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ void SetConsole(tConsole* console) {
 }
 
 [[noreturn]] static void ConsoleFailed(const char* what) {
+  // A read or write cut short by a request to stop is no failure of the console.
+  if (StopAsked()) StopRun("Stopped.");
   throw tFatalError(std::string("I/O error: cannot ") + what + ": " + plat::LastErrorText());
 }
 
@@ -89,7 +92,12 @@ std::string SummaryLine(int pages, std::string_view what, int skipped, int probl
 
 bool ReadConsoleLine(std::string& line) {
   line.clear();
-  switch (Console().ReadLine(line)) {
+  // Nobody waits for an answer once the run was asked to stop, also when the request came
+  // before the read began or ended it as if the input were at its end (Windows' Ctrl-C).
+  if (StopAsked()) StopRun("Stopped.");
+  const tReadResult read = Console().ReadLine(line);
+  if (StopAsked()) StopRun("Stopped.");
+  switch (read) {
     case tReadResult::Line:
       return true;
     case tReadResult::End:

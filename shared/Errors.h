@@ -9,3 +9,12 @@ class tFatalError : public std::runtime_error {
  public:
   explicit tFatalError(const std::string& what) : std::runtime_error(what) {}
 };
+
+// A run that stops because it was asked to (a signal, Ctrl-C) at a point where no file is
+// half-written. what() is the line that says how far it got; the mains print it on standard
+// error and exit with status 128 + Signal, as shells expect.
+class tStopped : public std::runtime_error {
+ public:
+  tStopped(const std::string& what, int signal) : std::runtime_error(what), Signal(signal) {}
+  int Signal;
+};

@@ -14,8 +14,18 @@
 namespace plat {
 
 // Process set-up that the backend needs before anything else runs (binary console on
-// Windows, SIGPIPE ignored on POSIX).
+// Windows, SIGPIPE ignored on POSIX), and the handlers that turn a request to stop into
+// StopSignal.
 void InitProcess();
+
+// The signal that asked the run to stop, 0 while none did: SIGINT, SIGTERM or SIGHUP on POSIX
+// (one that was ignored when the program started stays ignored); on Windows Ctrl-C (2),
+// Ctrl-Break (21) and the console's closing, logoff or shutdown (1, a hang-up). The run stops
+// where no file is half-written; a blocking wait for a lock or for console input returns
+// early for it.
+int StopSignal();
+// Test seam: asks the run to stop as `signal` would, or with 0 forgets the request.
+void SetStopSignal(int signal);
 
 // The whole command line as one text, the program's path first. Windows takes it as the
 // system passed it; POSIX rebuilds it from argv, quoting each argument so that SplitParams
@@ -53,6 +63,36 @@ bool FileExists(const std::string& path);
 // wildcards "*" and "?"), every kind of entry included, "." and ".." too when the
 // directory lists them. The whole listing is taken before it is returned.
 std::vector<std::string> ListDirectory(const std::string& pattern);
+
+// An advisory lock on a directory, shared or exclusive, held until the object is destroyed.
+// The system drops it when the process ends, however it ends, so a killed run never leaves a
+// stale lock. POSIX: flock on the directory itself, which leaves nothing in it. Windows: a
+// hidden file in the directory, opened with a share mode that keeps out the holders of a
+// conflicting lock and deleted when its last holder closes it.
+class tDirectoryLock {
+ public:
+  enum tMode { Shared, Exclusive };
+  enum tResult {
+    Taken,
+    Busy,         // another process holds a lock that conflicts
+    Unavailable,  // the directory cannot be locked (missing, no locks on its file system)
+  };
+  tDirectoryLock() = default;
+  ~tDirectoryLock();
+  tDirectoryLock(const tDirectoryLock&) = delete;
+  tDirectoryLock& operator=(const tDirectoryLock&) = delete;
+  // Tries to take the lock on `dir` (a path ending in a separator) at once.
+  tResult Try(const std::string& dir, tMode mode);
+  // After Try said Busy: waits until the lock is taken (Taken), the directory cannot be
+  // locked after all (Unavailable), or the run is asked to stop (Busy).
+  tResult Wait();
+
+ private:
+  void Release();
+  std::string dir_;
+  tMode mode_ = Exclusive;
+  intptr_t handle_ = -1;
+};
 
 // Removes a file; false when it could not be removed.
 bool RemoveFile(const std::string& path);

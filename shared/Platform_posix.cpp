@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,9 +29,36 @@
 
 namespace plat {
 
+// --- Process and stop signals --------------------------------------------------------------
+
+static volatile sig_atomic_t stopSignal = 0;
+
+static void OnStopSignal(int sig) {
+  if (stopSignal == 0) stopSignal = sig;
+}
+
 void InitProcess() {
   // A closed pipe on standard output must show as a failed write, not kill the process.
   signal(SIGPIPE, SIG_IGN);
+  // Without SA_RESTART, so that a wait for a lock or for console input returns (EINTR) and
+  // the run can stop at once.
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    // A signal ignored from the start (nohup, a background job) stays ignored.
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &stop, nullptr);
+  }
+}
+
+int StopSignal() {
+  return stopSignal;
+}
+
+void SetStopSignal(int signal) {
+  stopSignal = signal;
 }
 
 // --- Command line -------------------------------------------------------------------------
@@ -187,6 +215,47 @@ std::vector<std::string> ListDirectory(const std::string& pattern) {
     if (Matches(mask.c_str(), e->d_name)) names.push_back(e->d_name);
   closedir(d);
   return names;
+}
+
+// --- Directory locks ----------------------------------------------------------------------
+
+tDirectoryLock::~tDirectoryLock() {
+  Release();
+}
+
+void tDirectoryLock::Release() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+static int LockOperation(tDirectoryLock::tMode mode) {
+  return mode == tDirectoryLock::Shared ? LOCK_SH : LOCK_EX;
+}
+
+tDirectoryLock::tResult tDirectoryLock::Try(const std::string& dir, tMode mode) {
+  Release();
+  dir_ = dir;
+  mode_ = mode;
+  // Read access, not O_PATH: flock refuses a descriptor opened only for its path.
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Unavailable;
+  handle_ = fd;
+  if (flock(fd, LockOperation(mode) | LOCK_NB) == 0) return Taken;
+  if (errno == EWOULDBLOCK || errno == EINTR) return Busy;
+  Release();
+  return Unavailable;
+}
+
+tDirectoryLock::tResult tDirectoryLock::Wait() {
+  if (handle_ < 0) return Unavailable;
+  while (flock(static_cast<int>(handle_), LockOperation(mode_)) != 0) {
+    if (errno != EINTR) {
+      Release();
+      return Unavailable;
+    }
+    if (StopSignal() != 0) return Busy;
+  }
+  return Taken;
 }
 
 bool RemoveFile(const std::string& path) {

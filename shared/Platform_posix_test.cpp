@@ -1,11 +1,16 @@
 // The POSIX backend's own failure paths when a page is replaced: a write that fails at once
 // or after part of the page, a failed close, a refused rename, each with the system's error.
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "Errors.h"
 #include "Platform.h"
@@ -40,4 +45,51 @@ TEST(ReplacementFilePosix, EveryFailureKeepsThePageAndItsModeAndSaysWhy) {
     EXPECT_EQ(st.st_mode & 07777, 0440u) << c.Name;
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   }
+}
+
+// SIGINT, SIGTERM and SIGHUP ask the run to stop instead of killing it; one that was ignored
+// from the start (nohup) stays ignored.
+TEST(StopSignalPosix, SignalsAskTheRunToStop) {
+  struct sigaction saved[3];
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int i = 0; i < 3; ++i) sigaction(signals[i], nullptr, &saved[i]);
+  signal(SIGHUP, SIG_IGN);
+  plat::InitProcess();
+  for (int sig : {SIGINT, SIGTERM}) {
+    plat::SetStopSignal(0);
+    raise(sig);
+    EXPECT_EQ(plat::StopSignal(), sig);
+  }
+  plat::SetStopSignal(0);
+  raise(SIGHUP);
+  EXPECT_EQ(plat::StopSignal(), 0);
+  for (int i = 0; i < 3; ++i) sigaction(signals[i], &saved[i], nullptr);
+}
+
+// A wait for a lock that another run holds returns when the run is asked to stop.
+TEST(StopSignalPosix, AStopEndsAWaitForALock) {
+  using L = plat::tDirectoryLock;
+  struct sigaction saved;
+  sigaction(SIGTERM, nullptr, &saved);
+  plat::InitProcess();
+  plat::SetStopSignal(0);
+  tScopedTempDir dir;
+  L holder, waiter;
+  ASSERT_EQ(holder.Try(dir.Path(), L::Exclusive), L::Taken);
+  ASSERT_EQ(waiter.Try(dir.Path(), L::Exclusive), L::Busy);
+  std::atomic<bool> done = false;
+  L::tResult result = L::Taken;
+  std::thread wait([&] {
+    result = waiter.Wait();
+    done = true;
+  });
+  // Again and again: the first may come before the wait has begun.
+  for (int i = 0; i < 250 && !done; ++i) {
+    pthread_kill(wait.native_handle(), SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  wait.join();
+  EXPECT_EQ(result, L::Busy);
+  plat::SetStopSignal(0);
+  sigaction(SIGTERM, &saved, nullptr);
 }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "CmdLine.h"
 #include "TestUtil.h"
@@ -114,4 +118,54 @@ TEST(Platform, LargeBlockIsZeroedAndWritable) {
   EXPECT_EQ(block[0] + block[size - 1], 'a' + 'z');
   plat::FreeLargeBlock(block, size);
   plat::FreeLargeBlock(nullptr, size);  // like delete of nullptr: nothing
+}
+
+// Runs that write hold a directory alone, checks share it; the lock leaves nothing behind.
+TEST(DirectoryLock, ExclusiveAloneSharedTogether) {
+  using L = plat::tDirectoryLock;
+  const struct {
+    const char* name;
+    L::tMode held, asked;
+    L::tResult result;
+  } cases[] = {
+      {"exclusive beside exclusive", L::Exclusive, L::Exclusive, L::Busy},
+      {"shared beside exclusive", L::Exclusive, L::Shared, L::Busy},
+      {"exclusive beside shared", L::Shared, L::Exclusive, L::Busy},
+      {"shared beside shared", L::Shared, L::Shared, L::Taken},
+  };
+  tScopedTempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    L second;
+    {
+      L first;
+      ASSERT_EQ(first.Try(dir.Path(), c.held), L::Taken);
+      EXPECT_EQ(second.Try(dir.Path(), c.asked), c.result);
+    }
+    EXPECT_EQ(second.Try(dir.Path(), c.asked), L::Taken);
+  }
+  EXPECT_EQ(ListNames(dir.Path()), "");
+}
+
+TEST(DirectoryLock, AMissingDirectoryCannotBeLocked) {
+  tScopedTempDir dir;
+  plat::tDirectoryLock lock;
+  EXPECT_EQ(lock.Try(dir.Path() + P("missing/"), plat::tDirectoryLock::Exclusive),
+            plat::tDirectoryLock::Unavailable);
+}
+
+TEST(DirectoryLock, AWaitEndsWhenTheHolderLetsGo) {
+  using L = plat::tDirectoryLock;
+  tScopedTempDir dir;
+  auto holder = std::make_unique<L>();
+  ASSERT_EQ(holder->Try(dir.Path(), L::Exclusive), L::Taken);
+  L waiter;
+  ASSERT_EQ(waiter.Try(dir.Path(), L::Shared), L::Busy);
+  std::atomic<bool> taken = false;
+  std::thread wait([&] { taken = waiter.Wait() == L::Taken; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(taken);
+  holder.reset();
+  wait.join();
+  EXPECT_TRUE(taken);
 }

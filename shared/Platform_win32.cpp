@@ -86,6 +86,22 @@ static void RestoreConsoleCodePage() {
   SetConsoleOutputCP(consoleCodePage);
 }
 
+// --- Stop signals ---------------------------------------------------------------------------
+
+static volatile LONG stopSignal = 0;
+
+// Runs on a thread of its own. Ctrl-C and Ctrl-Break only ask the run to stop. When the
+// console closes (or the user logs off, or the system shuts down) the process ends as soon
+// as this returns: so it never returns, and the process ends when the run has stopped and
+// the main thread exits, or when the system's grace time is up.
+static BOOL WINAPI OnConsoleEvent(DWORD event) {
+  const LONG sig = event == CTRL_C_EVENT ? 2 : event == CTRL_BREAK_EVENT ? 21 : 1;
+  InterlockedCompareExchange(&stopSignal, sig, 0);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+  Sleep(INFINITE);
+  return TRUE;
+}
+
 void InitProcess() {
   // Console bytes go out as written: the line ends are ours, CR LF.
   _setmode(_fileno(stdout), _O_BINARY);
@@ -99,6 +115,15 @@ void InitProcess() {
       std::atexit(RestoreConsoleCodePage);
     }
   }
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+int StopSignal() {
+  return static_cast<int>(InterlockedCompareExchange(&stopSignal, 0, 0));
+}
+
+void SetStopSignal(int signal) {
+  InterlockedExchange(&stopSignal, signal);
 }
 
 // --- Command line -------------------------------------------------------------------------
@@ -155,6 +180,59 @@ std::string AbsolutePath(const std::string& path) {
 bool FileExists(const std::string& path) {
   DWORD attrs = GetFileAttributesW(Wide(path).c_str());
   return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// --- Directory locks ----------------------------------------------------------------------
+
+// Windows locks no directory itself: the lock is a hidden file in it, there only while a run
+// holds it.
+static const char kLockFileName[] = ".helptools.lock";
+
+tDirectoryLock::~tDirectoryLock() {
+  Release();
+}
+
+void tDirectoryLock::Release() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+}
+
+tDirectoryLock::tResult tDirectoryLock::Try(const std::string& dir, tMode mode) {
+  Release();
+  dir_ = dir;
+  mode_ = mode;
+  // An exclusive holder shares the file with nobody; shared holders with each other. Each
+  // may delete it, so that it goes when the last holder closes it, also a killed one.
+  const bool exclusive = mode == Exclusive;
+  const std::string path = dir + kLockFileName;
+  HANDLE h =
+      CreateFileW(Wide(path).c_str(), GENERIC_READ | DELETE | (exclusive ? GENERIC_WRITE : 0),
+                  exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    handle_ = reinterpret_cast<intptr_t>(h);
+    return Taken;
+  }
+  const DWORD err = GetLastError();
+  if (err == ERROR_SHARING_VIOLATION) return Busy;
+  // A file that a holder has closed while another still holds it refuses every open until
+  // it is gone: still busy. A directory where it cannot be made cannot be locked.
+  if (err == ERROR_ACCESS_DENIED &&
+      GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD why = GetLastError();
+    if (why != ERROR_FILE_NOT_FOUND && why != ERROR_PATH_NOT_FOUND) return Busy;
+  }
+  return Unavailable;
+}
+
+tDirectoryLock::tResult tDirectoryLock::Wait() {
+  // No call waits for another process's share mode: ask again until it is free.
+  for (;;) {
+    if (StopSignal() != 0) return Busy;
+    Sleep(50);
+    const tResult result = Try(dir_, mode_);
+    if (result != Busy) return result;
+  }
 }
 
 bool RemoveFile(const std::string& path) {

@@ -5,14 +5,27 @@
 #include "Errors.h"
 #include "Platform.h"
 
+// A run that ends early: its line on standard error, after what it printed before.
+static int Ended(const char* line, int status) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", plat::ConsoleText(line).c_str());
+  std::fflush(stderr);
+  return status;
+}
+
 int RunProgram(int argc, char** argv, int (*body)(const std::string& commandLine)) {
   plat::InitProcess();
+  int status;
   try {
-    return body(plat::RawCommandLine(argc, argv));
+    status = body(plat::RawCommandLine(argc, argv));
+  } catch (const tStopped& e) {
+    return Ended(e.what(), 128 + e.Signal);
   } catch (const tFatalError& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", plat::ConsoleText(e.what()).c_str());
-    std::fflush(stderr);
-    return 1;
+    return Ended(e.what(), 1);
   }
+  // Asked to stop after the last point where the run looks: its work is done all the same.
+  if (plat::StopSignal() != 0) {
+    return Ended("Stopped at the end of the run; its work is done.", 128 + plat::StopSignal());
+  }
+  return status;
 }

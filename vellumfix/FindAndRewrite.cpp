@@ -4,7 +4,9 @@
 
 #include "Bookshelf.h"
 #include "Console.h"
+#include "DirectoryLock.h"
 #include "Platform.h"
+#include "Stop.h"
 #include "StrUtil.h"
 #include "TempName.h"
 #include "TxtFile.h"
@@ -29,7 +31,9 @@ rewritetally FindAndRewriteBookshelf(const std::string& location) {
 
   const std::string dirPart = plat::DirPart(dir);
   const std::string folderPath = dirPart.empty() ? std::string(".") + plat::kPathSep : dirPart;
-  // What a run killed part way may have left beside the page goes first.
+  // One run at a time in a folder; then what a run killed part way may have left beside the
+  // page goes.
+  const auto lock = LockDirectory(folderPath, plat::tDirectoryLock::Exclusive);
   RemoveLeftoverTempFiles(folderPath);
   rewritetally tally;
   tally.Listed = true;
@@ -56,6 +60,8 @@ rewritetally FindAndRewriteBookshelf(const std::string& location) {
     }
     page.FileName = path;  // messages name the page as listed
     if (RewriteBookshelfPage(page).BodyMissing) ReportProblem("didn't find body");
+    // Asked to stop: the new page is dropped before anything of it is written.
+    if (StopAsked()) StopRun("Stopped before " + path + " was rewritten; it is as it was.");
     page.Save();
     page.Clear();
     ++tally.Rewritten;

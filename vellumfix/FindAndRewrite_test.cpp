@@ -150,6 +150,26 @@ TEST(FindAndRewriteBookshelf, UnreadablePageIsReportedAndLeftAlone) {
   EXPECT_EQ(ReadFileBytes(page + plat::kPathSep + "keep.txt"), "x");
 }
 
+// Asked to stop, the run drops the new page before anything of it is written.
+TEST(FindAndRewriteBookshelf, AStopKeepsThePageAsItWas) {
+  tScopedTempDir temp;
+  WriteFileBytes(temp.Path() + "bookshelf.html", kPage);
+  tFakeConsole console;
+  plat::SetStopSignal(1);
+  std::string line;
+  try {
+    FindAndRewriteBookshelf(temp.Path());
+  } catch (const tStopped& e) {
+    line = e.what();
+    EXPECT_EQ(e.Signal, 1);
+  }
+  plat::SetStopSignal(0);
+  EXPECT_EQ(line,
+            "Stopped before " + temp.Path() + "bookshelf.html was rewritten; it is as it was.");
+  EXPECT_EQ(ReadFileBytes(temp.Path() + "bookshelf.html"), kPage);
+  EXPECT_EQ(NamesIn(temp.Path()), std::vector<std::string>{"bookshelf.html"});
+}
+
 TEST(FindAndRewriteBookshelf, FailedSaveEndsTheRunAndKeepsThePage) {
   tScopedTempDir temp;
   WriteFileBytes(temp.Path() + "bookshelf.html", kPage);

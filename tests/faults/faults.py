@@ -7,7 +7,7 @@ may not be read, a name is a directory, a toc entry points out of the help direc
 then checks the promises: no page lost or half-written, no temporary file left, the exit
 status, the message on standard error, no file outside the help directory changed.
 
-    faults.py --navstamp P --vellumfix P --work DIR --case NAME
+    faults.py --navstamp P --vellumfix P --work DIR --case NAME [--rounds N] [--pages N]
     faults.py --list
 
 Exit status: 0 pass, 1 fail, 77 skipped (the reason is printed).
@@ -552,6 +552,198 @@ for _row in STDIN_FAULTS:
     CASES[_row[0]] = stdin_fault_case(*_row[1:])
 
 
+# --- Runs that meet, and runs told to stop ---------------------------------------------------
+
+NAV_RUN = ("-path", "help", "-y")
+NAV_RESTAMP = ("-path", "help", "-restamp", "-y")
+NAV_CHECK = ("-path", "help", "-check")
+VF_RUN = ("-path", "help")
+WAIT_LINE = re.compile(rb'^Waiting for another run in "[^"]*" to finish\.$')
+STOP_LINE = re.compile(rb"^Stopped (after [0-9,]+ of [0-9,]+ pages"
+                       rb"(\.|; run again with -restamp to finish\.)|before .* was rewritten;"
+                       rb" it is as it was\.|at the end of the run; its work is done\.|\.)$")
+
+
+def help_pages(count):
+    """A help set of `count` topic pages, a bookshelf page of some size, and a page outside."""
+    pages = ["p%05d.htm" % i for i in range(count)]
+    files = dict(OUTSIDE)
+    files["help/toc.htm"] = toc([(p.encode(), p.encode()) for p in pages])
+    for i, name in enumerate(pages):
+        files["help/" + name] = page(name.encode(), extra_lines=i % 40)
+    files["help/bookshelf.html"] = bookshelf(extra_lines=20000)
+    return files
+
+
+def default_signals():
+    # A runner that ignores these (nohup, a background job) must not pass that on.
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, signal.SIG_DFL)
+
+
+class Started:
+    """A program started with its output and error going to files of the case."""
+
+    def __init__(self, opts, name, program, args, cwd):
+        self.out_path = os.path.join(opts.case_work, name + ".out")
+        self.err_path = os.path.join(opts.case_work, name + ".err")
+        with open(self.out_path, "wb") as fout, open(self.err_path, "wb") as ferr:
+            self.proc = subprocess.Popen([getattr(opts, program)] + list(args), cwd=cwd,
+                                         stdin=subprocess.DEVNULL, stdout=fout, stderr=ferr,
+                                         preexec_fn=default_signals)
+
+    def finish(self):
+        try:
+            status = self.proc.wait(timeout=TIMEOUT_SECONDS)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            status = None
+        with open(self.out_path, "rb") as f:
+            out = f.read()
+        with open(self.err_path, "rb") as f:
+            err = f.read()
+        return Result(status, out, err)
+
+
+def run_in_turn(opts, site, files, runs):
+    """The help set after `runs` one after the other, with what each printed."""
+    shutil.rmtree(site, ignore_errors=True)
+    write_tree(site, files)
+    results = [Started(opts, "turn%d" % i, program, args, site).finish()
+               for i, (program, args) in enumerate(runs)]
+    return snapshot(site), [(r.status, r.out) for r in results]
+
+
+def memory_site(opts):
+    """In memory where there is a tmpfs: more rounds fit into the time."""
+    if os.access("/dev/shm", os.W_OK):
+        opts.memory_site = tempfile.mkdtemp(prefix="helptools-meet-", dir="/dev/shm")
+        return opts.memory_site
+    return os.path.join(opts.case_work, "site")
+
+
+# Two runs started together on one help set end as the same two runs one after the other, in
+# one order or the other: every page, what each printed and its status. The one that waits
+# says so on standard error, once.
+def meeting_case(first, second):
+    def check(opts, checks):
+        files = help_pages(opts.pages or 600)
+        site = memory_site(opts)
+        orders = [run_in_turn(opts, site, files, [first, second]),
+                  run_in_turn(opts, site, files, [second, first])]
+        orders[1] = (orders[1][0], orders[1][1][::-1])  # each program's results in one order
+        waited = 0
+        for rnd in range(1, (opts.rounds or 3) + 1):
+            shutil.rmtree(site, ignore_errors=True)
+            write_tree(site, files)
+            started = [Started(opts, "run%d" % i, program, args, site)
+                       for i, (program, args) in enumerate([first, second])]
+            results = [s.finish() for s in started]
+            tree = snapshot(site)
+            outcome = (tree, [(r.status, r.out) for r in results])
+            checks.expect(outcome in orders, "round %d: not as the two runs one after the other"
+                          " (statuses %s)" % (rnd, [r.status for r in results]))
+            for r in results:
+                lines = r.err.splitlines()
+                checks.expect(all(WAIT_LINE.match(line) for line in lines) and len(lines) <= 1,
+                              "round %d: standard error %r" % (rnd, r.err))
+                waited += len(lines)
+            if checks.problems:
+                break
+        print("%d rounds, %d runs waited for the other" % (rnd, waited))
+    return check
+
+
+MEETINGS = {
+    "plain": (("navstamp", NAV_RUN), ("navstamp", NAV_RUN)),
+    "restamp": (("navstamp", NAV_RESTAMP), ("navstamp", NAV_RESTAMP)),
+    "check": (("navstamp", NAV_CHECK), ("navstamp", NAV_CHECK)),
+    "check-beside-restamp": (("navstamp", NAV_CHECK), ("navstamp", NAV_RESTAMP)),
+    "navstamp-beside-vellumfix": (("navstamp", NAV_RESTAMP), ("vellumfix", VF_RUN)),
+}
+for _name, (_first, _second) in MEETINGS.items():
+    CASES["runs-meet-" + _name] = meeting_case(_first, _second)
+
+
+# Runs stopped at a random moment. SIGINT, SIGTERM and SIGHUP: the run ends at once with
+# status 128 + the signal and its line on standard error, leaving every page old or new and
+# nothing else. SIGKILL: at most one temporary file of ours, which the next run removes. Then
+# a navstamp -restamp run (or vellumfix again, whose page a stop leaves old) gives the bytes
+# of one clean run.
+def stopped_runs_case(program, args, signals, again):
+    def check(opts, checks):
+        files = help_pages(opts.pages or 600)
+        site = memory_site(opts)
+        shutil.rmtree(site, ignore_errors=True)
+        write_tree(site, files)
+        fresh = snapshot(site)
+        start = time.monotonic()
+        Started(opts, "reference", program, args, site).finish()
+        full_run = time.monotonic() - start
+        reference = snapshot(site)
+        rng = random.Random(21)
+        stopped = leftovers = 0
+        for rnd in range(1, (opts.rounds or 4) + 1):
+            shutil.rmtree(site, ignore_errors=True)
+            write_tree(site, files)
+            sig = rng.choice(signals)
+            run_ = Started(opts, "run", program, args, site)
+            time.sleep(rng.uniform(0, full_run))
+            run_.proc.send_signal(sig)
+            result = run_.finish()
+            if result.status != 0:
+                stopped += 1
+            if result.status == 128 + sig:
+                lines = result.err.splitlines()
+                checks.expect(len(lines) == 1 and STOP_LINE.match(lines[0]),
+                              "round %d: standard error %r" % (rnd, result.err))
+            elif sig == signal.SIGKILL or result.status == -sig:
+                # Killed, or signalled before the program could set up its handlers.
+                checks.expect(result.status in (0, -sig), "round %d: status %s after signal %d"
+                              % (rnd, result.status, sig))
+                if sig != signal.SIGKILL:
+                    checks.expect(snapshot(site) == fresh, "round %d: a run"
+                                  " signalled before it started changed the help set" % rnd)
+            else:
+                checks.expect(result.status == 0, "round %d: status %s after signal %d"
+                              % (rnd, result.status, sig))
+            ours = []
+            for rel, (kind, _, data) in snapshot(site).items():
+                if rel in files and data in (files[rel], reference[rel][2]):
+                    continue
+                if rel in reference and rel not in files and data == reference[rel][2]:
+                    continue  # an image, written whole
+                if kind == "file" and TEMP_NAME.match(os.path.basename(rel)):
+                    ours.append(rel)
+                    continue
+                checks.expect(False, "round %d: %s is neither old nor new, or not ours"
+                              % (rnd, rel))
+            allowed = 1 if sig == signal.SIGKILL else 0
+            checks.expect(len(ours) <= allowed, "round %d: temporary files left after signal"
+                          " %d: %s" % (rnd, sig, ours))
+            leftovers += len(ours)
+            if ours or snapshot(site) != reference:
+                after = Started(opts, "again", program, again, site).finish()
+                checks.expect(after.status == 0, "round %d: the next run's status %s"
+                              % (rnd, after.status))
+                checks.tree(reference, snapshot(site))
+            if checks.problems:
+                checks.problems.insert(0, "round %d, signal %d:" % (rnd, sig))
+                break
+        print("%d runs signalled, %d before they ended, %d temporary files left and removed"
+              % (rnd, stopped, leftovers))
+    return check
+
+
+_STOPS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]
+CASES["navstamp-stopped"] = stopped_runs_case("navstamp", NAV_RUN, _STOPS, NAV_RESTAMP)
+CASES["navstamp-restamp-stopped"] = stopped_runs_case("navstamp", NAV_RESTAMP, _STOPS, NAV_RESTAMP)
+CASES["navstamp-killed-then-restamped"] = stopped_runs_case("navstamp", NAV_RUN, [signal.SIGKILL],
+                                                            NAV_RESTAMP)
+CASES["vellumfix-stopped"] = stopped_runs_case("vellumfix", VF_RUN, _STOPS, VF_RUN)
+
+
 # --- Driver ----------------------------------------------------------------------------------
 
 def main():
@@ -561,6 +753,9 @@ def main():
     parser.add_argument("--work")
     parser.add_argument("--case")
     parser.add_argument("--list", action="store_true")
+    # For the stress runs (stress.sh): more rounds and pages than a test run takes time for.
+    parser.add_argument("--rounds", type=int, default=0)
+    parser.add_argument("--pages", type=int, default=0)
     opts = parser.parse_args()
     if opts.list:
         print("\n".join(sorted(CASES)))

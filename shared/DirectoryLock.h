@@ -1,0 +1,15 @@
+// One run at a time per directory: a run that writes holds the directory's lock alone, runs
+// that only read share it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Platform.h"
+
+// Takes the lock on `dir` (a path ending in a separator) and holds it until the returned
+// object goes. While another run holds a lock that conflicts, says so once on standard error
+// and waits. A directory that cannot be locked (missing, or on a file system without locks)
+// is worked on without one. A stop asked for while waiting ends the run.
+std::unique_ptr<plat::tDirectoryLock> LockDirectory(const std::string& dir,
+                                                    plat::tDirectoryLock::tMode mode);
