@@ -79,7 +79,7 @@ int NavstampMain(const std::string& commandLine) {
   std::string DirArg = table[0].OptValue;
   std::string Language = table[1].OptValue;
 
-  navtexts texts;
+  navtextrec texts;
   if (!parsed.PendingAtEnd && !DirArg.empty()) {
     Language = UpperAscii(Language);
     if (const languagerec* row = FindLanguage(Language)) {

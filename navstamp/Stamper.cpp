@@ -1,16 +1,20 @@
 #include "Stamper.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "Console.h"
 #include "DirectoryLock.h"
 #include "Errors.h"
+#include "FileLines.h"
+#include "NavTable.h"
 #include "OutputFile.h"
-#include "PageBytes.h"
+#include "Page.h"
 #include "PageLinks.h"
 #include "Platform.h"
 #include "Stop.h"
@@ -29,98 +33,6 @@ void WriteImageIfAbsent(const std::string& path, const std::string& resourceName
   tOutputFile_File out(path);
   out.WriteBlock(bytes.data(), static_cast<int32_t>(bytes.size()));
   out.Commit();
-}
-
-// Appends `text` fit for a double-quoted attribute value. Titles in the table of contents
-// are HTML already, so "&amp;" stays as it is; only a quotation mark would end the value
-// early.
-void AppendQuotesEscaped(std::string& out, std::string_view text) {
-  for (size_t quote; (quote = text.find('"')) != std::string_view::npos;) {
-    out.append(text.substr(0, quote));
-    out += "&quot;";
-    text.remove_prefix(quote + 1);
-  }
-  out.append(text);
-}
-
-// Appends one table cell's paragraph on the page `pageFile`: the button image `image` linked
-// to a neighbouring topic. Both links are written relative to the page's folder.
-void AppendCellLine(std::string& out, const std::string& pageFile, const TopicLink& topic,
-                    const char* image, const std::string& prefix) {
-  out += "<p class=\"bodytext\"><a href=\"";
-  AppendQuotesEscaped(out, LinkFromPage(pageFile, topic.Href));
-  out += "\" target=\"_self\"><img src=\"";
-  out += LinkFromPage(pageFile, image);
-  out += "\" alt=\"";
-  out += prefix;
-  out += ": ";
-  AppendQuotesEscaped(out, topic.Title);
-  out +=
-      "\" height=\"16px\" width=\"16px\" vspace=\"0\" hspace=\"0\" align=\"bottom\" "
-      "border=\"0\"></a></p></td>\r\n";
-}
-
-// The navigation table for the page `pageFile`, each line followed by CR LF.
-std::string NavigationTable(const std::string& pageFile, const TopicLink& next,
-                            const TopicLink& prev, const navtexts& texts) {
-  std::string table;
-  table.reserve(1024);
-  table +=
-      "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">\r\n"
-      "<tr valign=\"top\">\r\n";
-  if (!prev.Title.empty()) {
-    table += "<td width=\"0\">\r\n";
-    AppendCellLine(table, pageFile, prev, "574.png", texts.PrevTopicText);
-  }
-  if (!prev.Title.empty() && !next.Title.empty()) table += "<td width=\"5px\"></td>\r\n";
-  if (!next.Title.empty()) {
-    table += "<td width=\"0\">\r\n";
-    AppendCellLine(table, pageFile, next, "573.png", texts.NextTopicText);
-  }
-  table += "</tr>\r\n</table>\r\n";
-  return table;
-}
-
-// The lines of `text`, each of which is followed by CR LF there.
-std::vector<std::string_view> LinesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string_view::npos; at = end + 2) {
-    lines.push_back(text.substr(at, end - at));
-  }
-  return lines;
-}
-
-void InsertNavigationTable(tTxtFile& page, std::string_view table) {
-  for (std::string_view line : LinesOf(table)) page.InsertLine(line);
-}
-
-// Puts the cursor on the line after which the table goes. False when the page has no
-// "<body" line to go by (the table then goes before the last line).
-bool MoveToInsertionPoint(tTxtFile& page, const std::string& anchor) {
-  page.GoTop();
-  bool found = true;
-  if (anchor.empty()) {
-    found = page.FindNext("<body");
-    page.NextLine();
-    if (OneBasedPos("class=\"breadcrumbs\"", page.GetLine()) != 0) {
-      page.NextLine();
-    } else {
-      page.PrevLine();
-    }
-  } else if (page.FindNext("<a name=\"" + anchor + "\"")) {
-    page.PrevLine();
-  }
-  return found;
-}
-
-// What Save would write for the page.
-std::string SavedText(const tTxtFile& page) {
-  std::string text;
-  for (const strrec* rec = page.FirstLine(); rec; rec = rec->Next()) {
-    text.append(rec->Text());
-    text += "\r\n";
-  }
-  return text;
 }
 
 // The key of the page `spotPath` beneath the help directory: where it really is, links
@@ -158,126 +70,82 @@ reachedpage& Reach(stamprun& run, const std::string& key, const std::string& pag
   return run.Pages[it->second];
 }
 
-// True when the lines up to the cursor end with `lines`.
-bool EndsAtCursorWith(const tTxtFile& page, const std::vector<std::string>& lines) {
-  const strrec* rec = page.Current();
-  for (auto line = lines.rbegin(); line != lines.rend(); ++line, rec = rec->Prev()) {
-    if (!rec || !rec->Prev() || rec->Text() != *line) return false;
+// Reads the rest of `in` into `buffer`, after the first `room` bytes, which are left free:
+// `bytes` are the bytes read. False when a read failed.
+bool ReadWhole(plat::tInputFile& in, std::string& buffer, size_t room, std::string_view& bytes) {
+  // One read for the whole file: a read that gives fewer bytes than asked, and exactly the
+  // size the file had when it was opened, has reached the end. The buffer only grows, so
+  // that the next page finds room without a new allocation.
+  const size_t expected = static_cast<size_t>(in.SizeAtOpen());
+  if (buffer.size() < room + expected + 1) buffer.resize(room + expected + 1);
+  size_t have = 0;
+  for (;;) {
+    if (room + have == buffer.size()) buffer.resize(2 * buffer.size());
+    const long asked = static_cast<long>(buffer.size() - room - have);
+    const long n = in.Read(buffer.data() + room + have, asked);
+    if (n < 0) return false;
+    have += static_cast<size_t>(n);
+    if (n == 0 || (n < asked && have == expected)) break;
   }
+  bytes = std::string_view(buffer.data() + room, have);
   return true;
 }
 
-// A check: the page as the run so far would leave it, compared with the file's bytes.
-void CheckPage(tTxtFile& page, reachedpage& record, const navtexts& texts, const stamprun& run) {
-  const bool asSaved = page.LoadedAsSaved;
-  const std::vector<reachedpage::stamp> stamps = record.Stamps();
-  if (stamps.size() == 1) {
-    // The page is as a run leaves it when its one table is the new one, in the new one's
-    // place: no other arrangement of a page without tables and one table gives the same
-    // lines. So the table taken out is all there is to compare.
-    tTableScanner::removed old;
-    const int tables = run.Tables.RemoveTables(page, &old);
-    const reachedpage::stamp& s = stamps.back();
-    if (!MoveToInsertionPoint(page, s.Anchor) && run.Options.ReportFallback) {
-      ReportProblem(run.HelpDir->Path() + record.PageFile + " has no <body line.");
+// A check: the page as the run so far would leave it, its tables in the order the entries
+// gave them (`table` is the latest), compared with the file's bytes.
+void CheckPage(std::string_view text, bool asSaved, const std::string& anchor,
+               const std::string& table, reachedpage& record, const navtextrec& texts,
+               const stamprun& run) {
+  tPage page(text);
+  page.RemoveTables();
+  bool placed = true;
+  std::vector<std::string> tables;
+  if (record.StampCount == 1) {
+    placed = page.InsertTable(anchor, table);
+  } else {
+    const std::vector<reachedpage::stamp> stamps = record.Stamps();
+    tables.reserve(stamps.size());  // the page keeps views of them
+    for (const reachedpage::stamp& s : stamps) {
+      tables.push_back(NavigationTable(s.PageFile, s.Next, s.Prev, texts));
+      placed = page.InsertTable(s.Anchor, tables.back());
     }
-    const int32_t at = page.LineNo() + 1;
-    InsertNavigationTable(page, NavigationTable(s.PageFile, s.Next, s.Prev, texts));
-    record.WouldChange = !asSaved || tables != 1 || at != old.LineNo ||
-                         page.LineNo() - at + 1 != static_cast<int32_t>(old.Lines.size()) ||
-                         !EndsAtCursorWith(page, old.Lines);
-    return;
   }
-  // A page listed more than once: all its tables again, and the whole text compared.
-  const std::string before = asSaved ? SavedText(page) : std::string();
-  run.Tables.RemoveTables(page);
-  for (size_t i = 0; i < stamps.size(); ++i) {
-    const reachedpage::stamp& s = stamps[i];
-    const bool placed = MoveToInsertionPoint(page, s.Anchor);
-    if (!placed && run.Options.ReportFallback && i + 1 == stamps.size()) {
-      ReportProblem(run.HelpDir->Path() + record.PageFile + " has no <body line.");
-    }
-    InsertNavigationTable(page, NavigationTable(s.PageFile, s.Next, s.Prev, texts));
+  if (!placed && run.Options.ReportFallback) {
+    ReportProblem(run.HelpDir->Path() + record.PageFile + " has no <body line.");
   }
-  record.WouldChange = !asSaved || SavedText(page) != before;
+  record.WouldChange = !asSaved || !page.IsUnchanged();
 }
 
-// The quick path: the page stamped, or a check's verdict found, straight from the page's
-// bytes `text` (in saved form; `asSaved` when the file holds exactly them). It gives what the
-// line-by-line path gives, and leaves to it (returns false) every page it cannot decide for
-// certain: earlier tables other than exactly this one, no "<body" line, a page a check has
-// met before.
-constexpr size_t kMaxWholePage = size_t{1} << 30;
+// The largest block handed to the output file at once.
+constexpr size_t kMaxBlock = size_t{1} << 30;
 
-// Replaces the page at `spot` with `page` and `table` inserted at `at`.
-void WriteStamped(stamprun& run, const plat::tFileSpot& spot, std::string_view page, size_t at,
-                  std::string_view table) {
+void WriteBlocks(tOutputFile& out, std::string_view bytes) {
+  for (; !bytes.empty(); bytes.remove_prefix(std::min(bytes.size(), kMaxBlock))) {
+    out.WriteBlock(bytes.data(), static_cast<int32_t>(std::min(bytes.size(), kMaxBlock)));
+  }
+}
+
+// Replaces the page at `spot` with `page`.
+void WritePage(stamprun& run, const plat::tFileSpot& spot, const tPage& page) {
   std::unique_ptr<tOutputFile_File> out = tOutputFile_File::Replacing(spot, "");
-  std::string& read = run.Buffers.Read;
-  if (page.data() == read.data() + stamprun::kTableRoom && table.size() <= stamprun::kTableRoom) {
-    // The page as read, with room before it: the lines before the table move down into that
-    // room, the table goes after them, and the new page lies in one piece, no copy of the
-    // rest made.
-    char* const start = read.data() + stamprun::kTableRoom - table.size();
-    if (at > 0) std::memmove(start, page.data(), at);
-    if (!table.empty()) std::memcpy(start + at, table.data(), table.size());
-    out->WriteDirect(start, static_cast<int32_t>(page.size() + table.size()));
+  const std::span<const std::string_view> pieces = page.Pieces();
+  const std::string_view text = page.Text();
+  char* const read = run.Buffers.Read.data();
+  // The page as read with a table put in, the common case, and room before it: the lines
+  // before the table move down into that room, the table goes after them, and the new page
+  // lies in one piece, no copy of the rest made.
+  if (pieces.size() == 3 && text.data() == read + stamprun::kTableRoom &&
+      pieces[0].data() == text.data() && pieces[1].size() <= stamprun::kTableRoom &&
+      pieces[2].data() == text.data() + pieces[0].size() &&
+      pieces[0].size() + pieces[2].size() == text.size() && text.size() < kMaxBlock) {
+    char* const start = read + stamprun::kTableRoom - pieces[1].size();
+    std::memmove(start, pieces[0].data(), pieces[0].size());
+    std::memcpy(start + pieces[0].size(), pieces[1].data(), pieces[1].size());
+    out->WriteDirect(start, static_cast<int32_t>(text.size() + pieces[1].size()));
   } else {
-    out->WriteBlock(page.data(), static_cast<int32_t>(at));
-    out->WriteBlock(table.data(), static_cast<int32_t>(table.size()));
-    out->WriteBlock(page.data() + at, static_cast<int32_t>(page.size() - at));
+    for (const std::string_view piece : pieces) WriteBlocks(*out, piece);
   }
   out->Commit();
-}
-
-bool StampBytes(std::string_view text, bool asSaved, const std::string& anchor,
-                const std::string& table, const plat::tFileSpot& spot, reachedpage* record,
-                bool first, stamprun& run) {
-  const bool check = run.Options.Check;
-  if (check && record->StampCount != 1) return false;
-  if (text.size() > kMaxWholePage) return false;  // written in blocks of at most 2 GiB
-
-  // The page without the tables of earlier runs, where that is quick to tell: it has none,
-  // or exactly the new one (a page that is current). Anything else goes line by line.
-  std::string_view page = text;
-  size_t old = std::string_view::npos;
-  if (check || (run.Options.Restamp && first)) {
-    switch (FindTables(text, table, old)) {
-      case tTablesFound::None:
-        break;
-      case tTablesFound::OnlyThisOne: {
-        const std::vector<std::string_view> lines = LinesOf(table);
-        if (run.Tables.TableLength(lines) != lines.size()) return false;
-        size_t at;
-        if (!FindInsertionPointWithout(text, old, table.size(), anchor, at, run.Buffers.Untabled)) {
-          return false;
-        }
-        if (check) {
-          record->WouldChange = !asSaved || at != old;
-          return true;
-        }
-        if (at == old) {  // the page is as this run leaves it
-          WriteStamped(run, spot, text, 0, {});
-          return true;
-        }
-        std::string& rest = run.Buffers.Untabled;
-        rest.assign(text.substr(0, old));
-        rest.append(text.substr(old + table.size()));
-        page = rest;
-        break;
-      }
-      case tTablesFound::Others:
-        return false;
-    }
-  }
-  size_t at;
-  if (!FindInsertionPoint(page, anchor, at)) return false;
-  if (check) {
-    record->WouldChange = true;  // the page has no table yet
-    return true;
-  }
-  WriteStamped(run, spot, page, at, table);
-  return true;
 }
 
 // The page file of a toc entry: its href up to the first "#".
@@ -355,7 +223,7 @@ void WriteButtonImages(const std::string& helpDir) {
 }
 
 bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
-               const TopicLink& prev, const navtexts& texts, stamprun& run) {
+               const TopicLink& prev, const navtextrec& texts, stamprun& run) {
   const int hash = OneBasedPos("#", href);
   const std::string pageFile = PageFileOf(href);
   const std::string anchor = hash == 0 ? std::string() : TailFrom(href, hash + 1);
@@ -399,30 +267,21 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
     if (run.Options.Check) record->AddStamp(pageFile, anchor, next, prev);
   }
   const std::string table = NavigationTable(pageFile, next, prev, texts);
-  if (run.WholePages && StampBytes(text, asSaved, anchor, table, spot, record, first, run)) {
-    return true;
-  }
-
-  tTxtFile page;
-  AppendLines(page, text);
-  page.FileName = path;
-  page.Spot = std::move(spot);
-  page.LoadedAsSaved = asSaved;
   if (run.Options.Check) {
-    CheckPage(page, *record, texts, run);
+    CheckPage(text, asSaved, anchor, table, *record, texts, run);
     return true;
   }
-  if (run.Options.Restamp && first) run.Tables.RemoveTables(page);
-  if (!MoveToInsertionPoint(page, anchor) && run.Options.ReportFallback) {
+  tPage page(text);
+  if (run.Options.Restamp && first) page.RemoveTables();
+  if (!page.InsertTable(anchor, table) && run.Options.ReportFallback) {
     ReportProblem(path + " has no <body line.");
   }
-  InsertNavigationTable(page, table);
-  page.Save();
+  WritePage(run, spot, page);
   return true;
 }
 
 bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
-               const TopicLink& prev, const navtexts& texts) {
+               const TopicLink& prev, const navtextrec& texts) {
   stamprun run;
   return StampPage(helpDir, href, next, prev, texts, run);
 }
@@ -471,7 +330,8 @@ void StopBetweenPages(const stamptally& tally, tTxtFile& topics, bool check) {
 
 }  // namespace
 
-stamptally StampDirectory(std::string helpDir, const navtexts& texts, const stampoptions& options) {
+stamptally StampDirectory(std::string helpDir, const navtextrec& texts,
+                          const stampoptions& options) {
   helpDir = plat::WithTrailingSep(helpDir);
   // One run at a time on a help set; checks, which only read, at the same time as others.
   const auto lock = LockDirectory(
@@ -497,8 +357,8 @@ stamptally StampDirectory(std::string helpDir, const navtexts& texts, const stam
   }
   // Shown by the runs of a build script, not by a plain run, which prints as it always has.
   const bool plain = !options.Restamp && !options.Check && !options.ReportFallback;
-  auto progress = std::make_unique<tProgress>(topics->Count(),
-                                              plain ? nullptr : tProgress::For(topics->Count()));
+  auto progress =
+      std::make_unique<tProgress>(topics->Count(), plain ? nullptr : tProgress::For(topics->Count()));
   std::set<std::string> cleared = {""};
   std::vector<std::unique_ptr<plat::tDirectoryLock>> folderLocks;
   auto stamp = [&](const TopicLink& cur, const TopicLink& next, const TopicLink& prev) {

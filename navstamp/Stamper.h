@@ -8,15 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "NavTable.h"
 #include "Platform.h"
-#include "TableScanner.h"
 #include "TocReader.h"
-
-// The alternative-text prefixes of the two buttons, in UTF-8.
-struct navtexts {
-  std::string NextTopicText;
-  std::string PrevTopicText;
-};
 
 // What a run does besides stamping each page.
 struct stampoptions {
@@ -56,21 +50,16 @@ struct stamprun {
   stampoptions Options;
   // The help directory, held open for the run: pages are opened and replaced through it.
   std::unique_ptr<plat::tDirectory> HelpDir;
-  tTableScanner Tables;
   // The pages reached so far, by where they really are, in the order first reached (kept
   // only by a Restamp run or a check).
   std::unordered_map<std::string, size_t> Reached;
   std::string FullHelpDir;  // the help directory's full path, once a page needs it
   std::vector<reachedpage> Pages;
-  // Pages go straight from their bytes to their new bytes wherever that gives what the
-  // line-by-line path gives; tests turn it off to compare the two.
-  bool WholePages = true;
   // Kept from page to page, so that a page costs no new memory: the file's bytes (read
-  // behind room for the table), the same in saved form when they differ, and the page
-  // without its earlier table.
+  // behind room for the table), and the same in saved form when they differ.
   static constexpr size_t kTableRoom = 4096;
   struct {
-    std::string Read, Saved, Untabled;
+    std::string Read, Saved;
   } Buffers;
 };
 
@@ -82,7 +71,7 @@ struct stamptally {
 };
 
 // The whole work of a confirmed run on `helpDir`.
-stamptally StampDirectory(std::string helpDir, const navtexts& texts,
+stamptally StampDirectory(std::string helpDir, const navtextrec& texts,
                           const stampoptions& options = {});
 
 // Writes 573.png and 574.png into `helpDir` unless a file of that name is there already.
@@ -94,10 +83,10 @@ void WriteButtonImages(const std::string& helpDir);
 // be read, or one outside the help directory is reported and left alone: then the result is
 // false.
 bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
-               const TopicLink& prev, const navtexts& texts, stamprun& run);
+               const TopicLink& prev, const navtextrec& texts, stamprun& run);
 // The same as a plain run of its own.
 bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
-               const TopicLink& prev, const navtexts& texts);
+               const TopicLink& prev, const navtextrec& texts);
 
 // True for a page path that is absolute or climbs out of the help directory through ".."
 // segments. "/" and "\" both separate segments, on every platform.

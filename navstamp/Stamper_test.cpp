@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Errors.h"
+#include "NavTableGolden.h"
 #include "OutputFile.h"
 #include "Platform.h"
 #include "StrUtil.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace std::string_literals;
+using namespace golden;
 using Lines = std::vector<std::string>;
 
 std::string Join(const Lines& lines, const char* lineEnd) {
@@ -24,30 +26,7 @@ std::string Join(const Lines& lines, const char* lineEnd) {
   return text;
 }
 
-const navtexts kEnglish = {"Next Topic", "Previous Topic"};
-
-const char kTableStart[] = "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">";
-const char kRowStart[] = "<tr valign=\"top\">";
-const char kCellStart[] = "<td width=\"0\">";
-const char kGap[] = "<td width=\"5px\"></td>";
-
-// The cell line as the documented example spells it, for other links and texts.
-std::string Cell(const std::string& href, const std::string& image, const std::string& alt) {
-  return "<p class=\"bodytext\"><a href=\"" + href + "\" target=\"_self\"><img src=\"" + image +
-         "\" alt=\"" + alt +
-         "\" height=\"16px\" width=\"16px\" vspace=\"0\" hspace=\"0\" align=\"bottom\" "
-         "border=\"0\"></a></p></td>";
-}
-
-std::string PrevCell(const std::string& href, const std::string& alt,
-                     const std::string& image = "574.png") {
-  return Cell(href, image, alt);
-}
-
-std::string NextCell(const std::string& href, const std::string& alt,
-                     const std::string& image = "573.png") {
-  return Cell(href, image, alt);
-}
+const navtextrec kEnglish = {"Next Topic", "Previous Topic"};
 
 TEST(NavigationTable, CellLineMatchesTheDocumentedExample) {
   tScopedTempDir dir;
@@ -62,82 +41,14 @@ TEST(NavigationTable, CellLineMatchesTheDocumentedExample) {
       "<p class=\"bodytext\"><a href=\"a.htm\" target=\"_self\"><img src=\"574.png\" "
       "alt=\"Previous Topic: Topic A\" height=\"16px\" width=\"16px\" vspace=\"0\" "
       "hspace=\"0\" align=\"bottom\" border=\"0\"></a></p></td>",
-      "</tr>",
-      "</table>",
+      kRowEnd,
+      kTableEnd,
       "<p>"};
   EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), Join(expected, "\r\n"));
 }
 
-// Links from a page in a folder climb to the help directory first; a quotation mark in a
-// link or title would end the attribute, so it is written as &quot;.
-TEST(NavigationTable, HasACellForEachNeighbourWithATitle) {
-  const TopicLink a{"a.htm#x", "Topic A"};
-  const TopicLink b{"sub/b.htm", "B & \xC3\xA9"};
-  const TopicLink untitled{"u.htm", ""};
-  struct Case {
-    const char* name;
-    TopicLink next, prev;
-    Lines table;
-    const char* page = "p.htm";
-  };
-  const Case cases[] = {
-      {"both neighbours",
-       b,
-       a,
-       {kTableStart, kRowStart, kCellStart, PrevCell("a.htm#x", "Previous Topic: Topic A"), kGap,
-        kCellStart, NextCell("sub/b.htm", "Next Topic: B & \xC3\xA9"), "</tr>", "</table>"}},
-      {"previous only",
-       {},
-       a,
-       {kTableStart, kRowStart, kCellStart, PrevCell("a.htm#x", "Previous Topic: Topic A"), "</tr>",
-        "</table>"}},
-      {"next only",
-       b,
-       {},
-       {kTableStart, kRowStart, kCellStart, NextCell("sub/b.htm", "Next Topic: B & \xC3\xA9"),
-        "</tr>", "</table>"}},
-      {"neighbours without titles get no cell",
-       untitled,
-       untitled,
-       {kTableStart, kRowStart, "</tr>", "</table>"}},
-      {"a page two folders deep",
-       {"c/d.htm", "D"},
-       {"a/x.htm#s", "X"},
-       {kTableStart, kRowStart, kCellStart,
-        PrevCell("../x.htm#s", "Previous Topic: X", "../../574.png"), kGap, kCellStart,
-        NextCell("../../c/d.htm", "Next Topic: D", "../../573.png"), "</tr>", "</table>"},
-       "a/b/p.htm"},
-      {"a link out of the help set from a folder",
-       {"http://example.org/x.htm", "Web"},
-       {"a/b/q.htm", "Q"},
-       {kTableStart, kRowStart, kCellStart, PrevCell("b/q.htm", "Previous Topic: Q", "../574.png"),
-        kGap, kCellStart, NextCell("http://example.org/x.htm", "Next Topic: Web", "../573.png"),
-        "</tr>", "</table>"},
-       "a/p.htm"},
-      {"quotes",
-       {"q\"x.htm", "Say \"hi\" &amp; go"},
-       {"./b.htm", "B"},
-       {kTableStart, kRowStart, kCellStart, PrevCell("./b.htm", "Previous Topic: B"), kGap,
-        kCellStart, NextCell("q&quot;x.htm", "Next Topic: Say &quot;hi&quot; &amp; go"), "</tr>",
-        "</table>"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    tScopedTempDir dir;
-    tFakeConsole console;
-    std::filesystem::create_directories(dir.Path() + "a/b");
-    WriteFileBytes(dir.Path() + c.page, "<body>\n<p>\n");
-    StampPage(dir.Path(), c.page, c.next, c.prev, kEnglish);
-    Lines expected = {"<body>"};
-    expected.insert(expected.end(), c.table.begin(), c.table.end());
-    expected.push_back("<p>");
-    EXPECT_EQ(ReadFileBytes(dir.Path() + c.page), Join(expected, "\r\n"));
-    EXPECT_EQ(console.Out, "");
-  }
-}
-
 TEST(StampPage, PutsTheTableInItsPlace) {
-  const Lines table = {kTableStart, kRowStart, "</tr>", "</table>"};
+  const Lines table = {kTableStart, kRowStart, "</tr>", kTableEnd};
   struct Case {
     const char* name;
     Lines page;

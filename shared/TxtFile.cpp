@@ -122,10 +122,10 @@ char* tTxtFile::ReadSpace(char*& partial, size_t have, size_t want) {
 }
 
 void tTxtFile::KeepRead(char* end) {
-  const size_t size = static_cast<size_t>(end - chunkNext_);
-  storeBytes_ += size;
+  const ptrdiff_t size = end - chunkNext_;
+  storeBytes_ = static_cast<size_t>(static_cast<ptrdiff_t>(storeBytes_) + size);
+  chunkLeft_ = static_cast<size_t>(static_cast<ptrdiff_t>(chunkLeft_) - size);
   chunkNext_ = end;
-  chunkLeft_ -= size;
 }
 
 void tTxtFile::SetText(strrec* rec, std::string_view text) {

@@ -149,9 +149,6 @@ class tTxtFile {
   std::string FileName;
   // Where LoadBeneath found the file; no directory after Load and Clear.
   plat::tFileSpot Spot;
-  // After Load: the file held exactly the bytes that Save writes for the lines read (each
-  // line followed by CR LF, nothing more), so comparing texts compares the bytes.
-  bool LoadedAsSaved = false;
 
  private:
   void Unlink(strrec* rec);
@@ -174,7 +171,8 @@ class tTxtFile {
   void CompactTexts();
   // Load reads straight into the store: ReadSpace gives room for `want` bytes right after
   // the `have` bytes at `partial` (the line read so far, the last bytes taken), moving
-  // them to a new chunk when needed; KeepRead takes the bytes up to `end` from that room.
+  // them to a new chunk when needed; KeepRead takes the bytes up to `end` from that room
+  // (or, with `end` before the bytes taken, gives those past it back).
   char* ReadSpace(char*& partial, size_t have, size_t want);
   void KeepRead(char* end);
   void ReleaseStore();

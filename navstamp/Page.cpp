@@ -1,0 +1,150 @@
+#include "Page.h"
+
+#include <cstring>
+
+#include "NavTable.h"
+#include "StrUtil.h"
+
+namespace {
+constexpr size_t npos = std::string_view::npos;
+}
+
+tPage::tPage(std::string_view text) : text_(text) {
+  if (!text.empty()) pieces_.push_back(text);
+}
+
+tPage::tLine tPage::Next(tLine line) const {
+  const std::string_view piece = pieces_[line.Piece];
+  line.At = piece.find('\n', line.At) + 1;
+  if (line.At == piece.size()) return {line.Piece + 1, 0};
+  return line;
+}
+
+tPage::tLine tPage::Prev(tLine line) const {
+  if (line.At == 0) line = {line.Piece - 1, pieces_[line.Piece - 1].size()};
+  const std::string_view piece = pieces_[line.Piece];
+  // The LF that ends the line before is at At - 1; that line starts after the LF before it.
+  const size_t lf = line.At >= 2 ? piece.rfind('\n', line.At - 2) : npos;
+  return {line.Piece, lf == npos ? 0 : lf + 1};
+}
+
+std::string_view tPage::LineText(tLine line) const {
+  const std::string_view piece = pieces_[line.Piece];
+  return piece.substr(line.At, piece.find('\n', line.At) - 1 - line.At);
+}
+
+bool tPage::FindLine(std::string_view fragment, tLine& found) const {
+  for (size_t i = 0; i < pieces_.size(); ++i) {
+    const std::string_view piece = pieces_[i];
+    const size_t hit = ZeroBasedFind(fragment, piece);
+    if (hit == npos) continue;
+    const size_t lf = hit == 0 ? npos : piece.rfind('\n', hit - 1);
+    found = {i, lf == npos ? 0 : lf + 1};
+    return true;
+  }
+  return false;
+}
+
+bool tPage::FindTableLine(tLine from, tLine& found) const {
+  for (size_t i = from.Piece; i < pieces_.size(); ++i) {
+    const size_t hit = ::FindTableLine(pieces_[i], i == from.Piece ? from.At : 0);
+    if (hit == npos) continue;
+    found = {i, hit};
+    return true;
+  }
+  return false;
+}
+
+tPage::tLine tPage::Cut(tLine first, size_t count) {
+  tLine end = first;
+  for (size_t i = 0; i < count; ++i) end = Next(end);
+  std::vector<std::string_view> pieces(pieces_.begin(), pieces_.begin() + first.Piece);
+  if (first.At > 0) pieces.push_back(pieces_[first.Piece].substr(0, first.At));
+  const tLine after = {pieces.size(), 0};
+  if (!IsEnd(end)) {
+    pieces.push_back(pieces_[end.Piece].substr(end.At));
+    pieces.insert(pieces.end(), pieces_.begin() + end.Piece + 1, pieces_.end());
+  }
+  pieces_ = std::move(pieces);
+  return after;
+}
+
+void tPage::InsertBefore(tLine line, std::string_view lines) {
+  if (lines.empty()) return;
+  if (line.At > 0) {
+    const std::string_view piece = pieces_[line.Piece];
+    pieces_[line.Piece] = piece.substr(0, line.At);
+    pieces_.insert(pieces_.begin() + line.Piece + 1, piece.substr(line.At));
+    ++line.Piece;
+  }
+  pieces_.insert(pieces_.begin() + line.Piece, lines);
+}
+
+int tPage::RemoveTables() {
+  int removed = 0;
+  std::string_view lines[kMaxTableLines];
+  for (tLine from = {0, 0}, table; FindTableLine(from, table);) {
+    size_t n = 0;
+    for (tLine line = table; n < kMaxTableLines && !IsEnd(line); line = Next(line)) {
+      lines[n++] = LineText(line);
+    }
+    const size_t length = TableLength({lines, n});
+    if (length == 0) {
+      from = Next(table);
+      continue;
+    }
+    from = Cut(table, length);
+    ++removed;
+    // A table may stand inside an earlier one: a page without "<body" gets each new table
+    // before its last line, which is the earlier table's end. Once the inner table is gone
+    // the outer one is whole, so look again from where it would begin.
+    for (size_t i = 1; i < kMaxTableLines && !IsFirst(from) && !pieces_.empty(); ++i) {
+      from = Prev(from);
+    }
+  }
+  return removed;
+}
+
+tPage::tLine tPage::InsertionPoint(std::string_view anchor, bool& placed) const {
+  tLine hit;
+  placed = true;
+  if (!anchor.empty()) {
+    // Before the anchor's line; after the last line when the page has no such anchor. No
+    // line holds a line end.
+    const std::string fragment = "<a name=\"" + std::string(anchor) + "\"";
+    if (anchor.find('\n') == npos && FindLine(fragment, hit)) return hit;
+    return End();
+  }
+  if (!FindLine("<body", hit)) {
+    placed = false;
+    if (pieces_.empty()) return End();
+    hit = Prev(End());  // the search stops on the last line
+  }
+  // The line below the body line (the body line itself when it is the last): the table goes
+  // before it, or, when it holds breadcrumbs, after the line that follows it (when there is
+  // one).
+  tLine below = Next(hit);
+  if (IsEnd(below)) below = hit;
+  if (!Contains("class=\"breadcrumbs\"", LineText(below))) return below;
+  const tLine after = Next(below);
+  return IsEnd(after) ? after : Next(after);
+}
+
+bool tPage::InsertTable(std::string_view anchor, std::string_view table) {
+  bool placed;
+  InsertBefore(InsertionPoint(anchor, placed), table);
+  return placed;
+}
+
+bool tPage::IsUnchanged() const {
+  size_t at = 0;
+  for (const std::string_view piece : pieces_) {
+    if (piece.size() > text_.size() - at) return false;
+    if (piece.data() != text_.data() + at &&
+        std::memcmp(piece.data(), text_.data() + at, piece.size()) != 0) {
+      return false;
+    }
+    at += piece.size();
+  }
+  return at == text_.size();
+}

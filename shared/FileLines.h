@@ -1,0 +1,36 @@
+// How the bytes of a file become lines, for everything that reads pages: the text document's
+// Load and navstamp's pages alike.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+// Calls `onLine(text)` for each line of `bytes`, the whole of a file, in order. A line ends
+// at LF, and one CR directly before the LF is not part of it; a CR that ends the file is
+// dropped as well. The bytes after the last LF are a last line when they are not empty. A
+// last line of exactly one Ctrl-Z (0x1A) is no line. Every other byte stays as it is.
+template <class OnLine>
+void ForEachFileLine(std::string_view bytes, OnLine&& onLine) {
+  const char* const data = bytes.data();
+  const size_t size = bytes.size();
+  for (size_t at = 0; at < size;) {
+    const void* lf = std::memchr(data + at, '\n', size - at);
+    size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
+    const size_t next = lf ? end + 1 : size;
+    if (end > at && data[end - 1] == '\r') --end;
+    const std::string_view line(data + at, end - at);
+    if (!lf && line.empty()) break;  // only a CR was left
+    // Nothing but a CR may follow the last line.
+    const bool last = next == size || (next + 1 == size && data[next] == '\r');
+    if (last && line == std::string_view("\x1A", 1)) break;
+    onLine(line);
+    at = next;
+  }
+}
+
+// The bytes that the lines of a file of `bytes` give when each is followed by CR LF, as a
+// saved document or page holds them. Returns `bytes` itself when they are in that form
+// already, the common case, which is told without looking at the lines one by one; else
+// builds the form in `scratch`.
+std::string_view SavedForm(std::string_view bytes, std::string& scratch);
