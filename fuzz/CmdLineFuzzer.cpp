@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tTokenList tokens;
   SplitParams(text, tokens);
 
-  navswitches switches;
+  navswitchrec switches;
   std::vector<optionrec> navstamp = NavstampOptions(switches);
   CheckParse(tokens, navstamp, NavstampParserSettings());
 

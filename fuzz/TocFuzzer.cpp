@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(!lines.empty(), "a topic list without lines");
   Require(!Trim(lines.back()).empty(), "a blank last topic line");
   for (const std::string& line : lines) {
-    const TopicLink link = ParseTocLink(line);
+    const TopicLink link = ParseTocLink(line).Link;
     Require(Trim(link.Title) == link.Title, "an untrimmed title");
     Require(OneBasedPos("\" title", link.Href) == 0, "a title attribute left in the link");
     // The check that keeps pages outside the help directory alone must take any link.

@@ -6,11 +6,11 @@
 #include "Console.h"
 #include "Languages.h"
 #include "Platform.h"
-#include "Stamper.h"
+#include "StampDirectory.h"
 #include "StrUtil.h"
 #include "Utf8.h"
 
-std::vector<optionrec> NavstampOptions(navswitches& switches) {
+std::vector<optionrec> NavstampOptions(navswitchrec& switches) {
   return {
       {"dir", {"-dir", "-path"}, true, "", false, nullptr},
       {"lang", {"-lang"}, true, "ENU", false, nullptr},
@@ -52,7 +52,7 @@ tAnswer Confirmation() {
 }
 
 // The end of a -check or -strict run: the summary line and the exit status.
-int Verdict(const navswitches& switches, const stamptally& tally) {
+int Verdict(const navswitchrec& switches, const stamptallyrec& tally) {
   const int problems = Console().Problems;
   WriteMsg(SummaryLine(tally.Stamped, switches.Check ? "would change" : "stamped", tally.Skipped,
                        problems));
@@ -69,7 +69,7 @@ int NavstampMain(const std::string& commandLine) {
   WriteMsg("by Havrelin");
   WriteMsg("");
 
-  navswitches switches;
+  navswitchrec switches;
   std::vector<optionrec> table = NavstampOptions(switches);
   const tParseResult parsed = ParseOptions(tokens, table, NavstampParserSettings());
   // A build script's run never stops for a person.
@@ -90,13 +90,13 @@ int NavstampMain(const std::string& commandLine) {
       ErrorFlag = true;
     }
   }
-  stamptally tally;
+  stamptallyrec tally;
   if (ErrorFlag) return scripted ? Verdict(switches, tally) : 0;
 
   DirArg = plat::WithTrailingSep(DirArg);
   const std::string HelpDir = plat::DirPart(plat::AbsolutePath(DirArg));
 
-  stampoptions options;
+  stampoptionrec options;
   options.Restamp = switches.Restamp;
   options.Check = switches.Check;
   options.ReportFallback = switches.Strict;

@@ -7,7 +7,7 @@
 #include "CmdLine.h"
 
 // The switches of navstamp's option table.
-struct navswitches {
+struct navswitchrec {
   bool AssumeYes = false;  // -y, /y: no confirmation prompt
   bool Restamp = false;    // -restamp: earlier tables go first
   bool Check = false;      // -check: change nothing, say what a -restamp run would change
@@ -16,7 +16,7 @@ struct navswitches {
 
 // The option table: "dir" (-dir, -path), "lang" (-lang, "ENU" before parsing), and the
 // switches, which set `switches`.
-std::vector<optionrec> NavstampOptions(navswitches& switches);
+std::vector<optionrec> NavstampOptions(navswitchrec& switches);
 // No pause after an error message; the usage text.
 tParserSettings NavstampParserSettings();
 

@@ -253,4 +253,47 @@ TEST(NavstampMain, StrictAndCheckRunsEndWithASummaryAndTheirStatus) {
   }
 }
 
+// Every language's alternative texts, in UTF-8, however the code is written; the title's
+// bytes are copied as they are.
+TEST(NavstampMain, WritesTheAltTextsOfEveryLanguage) {
+  struct Case {
+    const char* args;  // the language options
+    const char* next;
+    const char* prev;
+  };
+  const Case cases[] = {
+      {"", "Next Topic", "Previous Topic"},
+      {"-LANG Fra", "Rubrique suivante",
+       "Rubrique pr\xC3\xA9"
+       "c\xC3\xA9"
+       "dente"},
+      {"-lang ita", "Argomento successivo", "Argomento precedente"},
+      {"-lang deu",
+       "N\xC3\xA4"
+       "chstes Thema",
+       "Vorheriges Thema"},
+      {"-lang ESN", "Tema siguiente", "Tema anterior"},
+      {"-lang kor", "\xEB\x8B\xA4\xEC\x9D\x8C \xED\x95\xAD\xEB\xAA\xA9",
+       "\xEC\x9D\xB4\xEC\xA0\x84 \xED\x95\xAD\xEB\xAA\xA9"},
+      {"-lang jpn", "\xE6\xAC\xA1\xE3\x81\xAE\xE3\x83\x88\xE3\x83\x94\xE3\x83\x83\xE3\x82\xAF",
+       "\xE5\x89\x8D\xE3\x81\xAE\xE3\x83\x88\xE3\x83\x94\xE3\x83\x83\xE3\x82\xAF"},
+      {"-lang ptB", "Pr\xC3\xB3ximo t\xC3\xB3pico", "T\xC3\xB3pico anterior"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    tScopedTempDir dir;
+    tFakeConsole console;
+    MakeHelpSet(dir.Path(),
+                {"<li><a href=\"a.htm\">A</a></li>", "<li><a href=\"b.htm\">B \xC3\xA9</a></li>"},
+                false);
+    EXPECT_EQ(NavstampMain("navstamp -path \"" + dir.Path() + "\" " + c.args + " -y"), 0);
+    EXPECT_NE(ReadFileBytes(dir.Path() + "a.htm")
+                  .find(std::string(" alt=\"") + c.next + ": B \xC3\xA9\" "),
+              std::string::npos);
+    EXPECT_NE(ReadFileBytes(dir.Path() + "b.htm").find(std::string(" alt=\"") + c.prev + ": A\" "),
+              std::string::npos);
+    EXPECT_EQ(console.Out.find("Error"), std::string::npos) << console.Out;
+  }
+}
+
 }  // namespace

@@ -193,7 +193,7 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
         href.find('#') == std::string::npos ? "" : href.substr(href.find('#') + 1);
     const TopicLink next = pick(neighbours), prev = pick(neighbours);
     const navtextrec& texts = pick(languages);
-    stampoptions options;
+    stampoptionrec options;
     options.Restamp = i % 3 == 1;
     options.Check = i % 3 == 2;
     options.ReportFallback = i % 2 == 0;
@@ -217,8 +217,7 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
     Outcome program;
     {
       tFakeConsole console;
-      stamprun run;
-      run.Options = options;
+      tStampRun run(dir.Path(), options);
       program.Stamped = StampPage(dir.Path(), href, next, prev, texts, run);
       if (twice)
         program.Stamped = StampPage(dir.Path(), href, prev, next, texts, run) && program.Stamped;
@@ -267,10 +266,9 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
 
 // One run of its own over the page, with `options`; true when it is a check that found the
 // page would change.
-bool RunOnPage(const stampoptions& options, const std::string& dir, const std::string& href,
+bool RunOnPage(const stampoptionrec& options, const std::string& dir, const std::string& href,
                const TopicLink& next, const TopicLink& prev, const navtextrec& texts) {
-  stamprun run;
-  run.Options = options;
+  tStampRun run(dir, options);
   StampPage(dir, href, next, prev, texts, run);
   return !run.Pages.empty() && run.Pages[0].WouldChange;
 }
@@ -339,7 +337,7 @@ TEST(Page, RestampingAStampedPageChangesNothing) {
     ASSERT_TRUE(StampPage(dir.Path(), href, next, prev, texts));
     const std::string stamped = ReadFileBytes(path);
 
-    stampoptions restamp, check;
+    stampoptionrec restamp, check;
     restamp.Restamp = true;
     check.Check = true;
     RunOnPage(restamp, dir.Path(), href, next, prev, texts);

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "StampDirectory.h"
 #include "Stamper.h"
 #include "TestUtil.h"
 
@@ -83,4 +84,23 @@ TEST(StampPagePosix, ALinkSwappedInBeforeTheSaveIsNotFollowed) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_NE(ReadFileBytes(help + "p.htm").find("n.htm"), std::string::npos);
   EXPECT_EQ(ListNames(help), "p.htm");
+}
+
+// A -restamp run on a current page leaves its file as it is: the same inode, not a copy.
+TEST(StampPagePosix, RestampKeepsTheInodeOfACurrentPage) {
+  tScopedTempDir dir;
+  tFakeConsole console;
+  const std::string path = dir.Path() + "p.htm";
+  const navtextrec english = {"Next Topic", "Previous Topic"};
+  WriteFileBytes(path, "<body>\r\n");
+  StampPage(dir.Path(), "p.htm", {"n.htm", "N"}, {}, english);
+  struct stat before, after;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  stampoptionrec restamp;
+  restamp.Restamp = true;
+  tStampRun run(dir.Path(), restamp);
+  StampPage(dir.Path(), "p.htm", {"n.htm", "N"}, {}, english, run);
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(console.Out, "");
 }

@@ -1,8 +1,11 @@
 #include "Stamper.h"
+#include "ButtonFiles.h"
+#include "StampDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -432,6 +435,65 @@ TEST(StampDirectory, WritesTheImagesEvenWithoutAToc) {
   StampDirectory(dir.Path(), kEnglish);
   EXPECT_EQ(console.Out, "Error: No toc.htm file found in " + dir.Path() + "\n");
   EXPECT_EQ(ListNames(dir.Path()), "573.png 574.png");
+}
+
+// A contents line that is neither a link nor table markup is reported, and one line of
+// input is read so that the user can take note; at the end of input the walk goes on.
+TEST(StampDirectory, ReportsAContentsLineItCannotReadAndWaits) {
+  for (const bool answered : {true, false}) {
+    SCOPED_TRACE(answered);
+    tScopedTempDir dir;
+    tFakeConsole console;
+    if (answered) console.Input = {"ignored answer", "never read"};
+    WriteFileBytes(dir.Path() + "toc.htm", "<ul id=\"expand\">\n" + Link("a.htm", "A") +
+                                               "\n<p>note</p>\n" + Link("c.htm", "C"));
+    for (const char* page : {"a.htm", "c.htm"}) WriteFileBytes(dir.Path() + page, "<body>\n");
+    StampDirectory(dir.Path(), kEnglish);
+    EXPECT_EQ(console.Out, "Loading toc.htm\nnot <a href=>: \"<p>note</p>\"\n" + dir.Path() +
+                               " does not exist.\n");
+    EXPECT_EQ(console.Reads, 1);
+  }
+}
+
+// A -restamp run writes only the pages it changes: one that would come out byte for byte
+// as it is keeps its file and its modification time.
+TEST(StampPage, RestampLeavesACurrentPageAlone) {
+  namespace fs = std::filesystem;
+  tScopedTempDir dir;
+  tFakeConsole console;
+  const std::string path = dir.Path() + "p.htm";
+  const TopicLink next{"n.htm", "N"}, prev{"a.htm", "A"};
+  stampoptionrec restamp;
+  restamp.Restamp = true;
+  const fs::file_time_type past = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  struct Case {
+    const char* name;
+    std::string before;  // the page before the -restamp run, stamped by a plain run first
+    TopicLink next;
+    bool written;
+  };
+  const Case cases[] = {
+      {"current", "<body>\r\n<p>\r\n", next, false},
+      {"another neighbour", "<body>\r\n<p>\r\n", {"m.htm", "M"}, true},
+      {"other line ends", "<body>\n<p>\n", next, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(path, "<body>\r\n<p>\r\n");
+    StampPage(dir.Path(), "p.htm", next, prev, kEnglish);
+    std::string stamped = ReadFileBytes(path);
+    if (c.before.find("\r\n") == std::string::npos) {
+      for (size_t at; (at = stamped.find("\r\n")) != std::string::npos;) stamped.erase(at, 1);
+    }
+    WriteFileBytes(path, stamped);
+    fs::last_write_time(path, past);
+    tStampRun run(dir.Path(), restamp);
+    EXPECT_TRUE(StampPage(dir.Path(), "p.htm", c.next, prev, kEnglish, run));
+    EXPECT_EQ(fs::last_write_time(path) != past, c.written);
+    EXPECT_EQ(ReadFileBytes(path) != stamped, c.written);
+    EXPECT_EQ(ListNames(dir.Path()), "p.htm");
+  }
+  EXPECT_EQ(console.Out, "");
 }
 
 }  // namespace

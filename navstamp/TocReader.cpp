@@ -81,7 +81,7 @@ std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir) {
   return doc;
 }
 
-TopicLink ParseTocLink(std::string_view line) {
+toclinerec ParseTocLink(std::string_view line) {
   constexpr size_t npos = std::string_view::npos;
   // A script link that opens or closes a branch comes before the topic's own link.
   if (line.starts_with("<a href='javascript:")) {
@@ -95,15 +95,14 @@ TopicLink ParseTocLink(std::string_view line) {
     std::string_view href = s.substr(0, p);
     const std::string_view rest = s.substr(p + 2);
     if (!rest.ends_with("</a>")) return {};
-    TopicLink link;
-    link.Title = Trim(rest.substr(0, rest.size() - 4));
+    toclinerec read;
+    read.Link.Title = Trim(rest.substr(0, rest.size() - 4));
     const size_t title = href.find("\" title");
     if (title != npos) href = href.substr(0, title);
-    link.Href = href;
-    return link;
+    read.Link.Href = href;
+    return read;
   }
-  if (line.find("<tr") == npos) {
-    ReportProblemAndWait("not <a href=>: \"" + std::string(line) + "\"");
-  }
-  return {};
+  toclinerec read;
+  read.Unreadable = line.find("<tr") == npos;
+  return read;
 }

@@ -19,6 +19,10 @@ struct TopicLink {
 // is no toc.htm, it cannot be read, or it holds no topic line.
 std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir);
 
-// Reads one topic line. A line that is neither a link nor table markup is reported, and
-// one line of input is read and discarded so the user can take note before going on.
-TopicLink ParseTocLink(std::string_view line);
+// One topic line read: its link, and whether the line is neither a link nor table markup,
+// which the caller tells the user about.
+struct toclinerec {
+  TopicLink Link;
+  bool Unreadable = false;
+};
+toclinerec ParseTocLink(std::string_view line);

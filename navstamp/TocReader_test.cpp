@@ -114,7 +114,7 @@ struct LinkCase {
   std::string line;
   std::string href;
   std::string title;
-  std::string message;  // empty: no message and no pause
+  std::string message;  // what the walk reports (with a pause); empty: nothing
 };
 
 TEST(ParseTocLink, ReadsOneTopicLine) {
@@ -132,7 +132,7 @@ TEST(ParseTocLink, ReadsOneTopicLine) {
       {"<a href=\"a.htm\">A</a> ", "", "", ""},
       {"<a href=\"a.htm\" >A</a>", "", "", ""},
       {"<table><tr><td>", "", "", ""},
-      // Reported, with a pause for one line of input.
+      // Unreadable: the walk reports them.
       {"", "", "", "not <a href=>: \"\""},
       {" <a href=\"a.htm\">A</a>", "", "", "not <a href=>: \" <a href=\"a.htm\">A</a>\""},
       {"<A HREF=\"a.htm\">A</A>", "", "", "not <a href=>: \"<A HREF=\"a.htm\">A</A>\""},
@@ -143,20 +143,12 @@ TEST(ParseTocLink, ReadsOneTopicLine) {
   for (const LinkCase& c : cases) {
     SCOPED_TRACE(c.line);
     tFakeConsole console;
-    console.Input = {"ignored answer", "never read"};
-    const TopicLink link = ParseTocLink(c.line);
-    EXPECT_EQ(link.Href, c.href);
-    EXPECT_EQ(link.Title, c.title);
-    EXPECT_EQ(console.Out, c.message.empty() ? "" : c.message + "\n");
-    EXPECT_EQ(console.Reads, c.message.empty() ? 0 : 1);
+    const toclinerec read = ParseTocLink(c.line);
+    EXPECT_EQ(read.Link.Href, c.href);
+    EXPECT_EQ(read.Link.Title, c.title);
+    EXPECT_EQ(read.Unreadable, !c.message.empty());
+    EXPECT_EQ(console.Out, "");  // the walk tells the user, not the reader
   }
-}
-
-TEST(ParseTocLink, PauseReturnsAtTheEndOfInput) {
-  tFakeConsole console;  // no input at all
-  EXPECT_EQ(ParseTocLink("junk").Href, "");
-  EXPECT_EQ(console.Out, "not <a href=>: \"junk\"\n");
-  EXPECT_EQ(console.Reads, 1);
 }
 
 }  // namespace

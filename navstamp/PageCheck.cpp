@@ -1,0 +1,67 @@
+#include "PageCheck.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "Console.h"
+#include "Page.h"
+
+void tReachedPage::AddStamp(std::string_view pageFile, std::string_view anchor,
+                            const TopicLink& next, const TopicLink& prev) {
+  for (std::string_view text :
+       {pageFile, anchor, std::string_view(next.Href), std::string_view(next.Title),
+        std::string_view(prev.Href), std::string_view(prev.Title)}) {
+    const uint32_t size = static_cast<uint32_t>(text.size());
+    packed_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    packed_.append(text);
+  }
+  ++StampCount;
+}
+
+std::vector<tReachedPage::stamprec> tReachedPage::Stamps() const {
+  std::vector<stamprec> stamps(static_cast<size_t>(StampCount));
+  size_t at = 0;
+  auto take = [&](std::string& text) {
+    uint32_t size;
+    std::memcpy(&size, packed_.data() + at, sizeof size);
+    text.assign(packed_, at + sizeof size, size);
+    at += sizeof size + size;
+  };
+  for (stamprec& s : stamps) {
+    for (std::string* text :
+         {&s.PageFile, &s.Anchor, &s.Next.Href, &s.Next.Title, &s.Prev.Href, &s.Prev.Title}) {
+      take(*text);
+    }
+  }
+  return stamps;
+}
+
+bool CheckPage(std::string_view text, bool asSaved, std::string_view anchor, std::string_view table,
+               tReachedPage& page, const navtextrec& texts) {
+  tPage checked(text);
+  checked.RemoveTables();
+  bool placed = true;
+  std::vector<std::string> tables;
+  if (page.StampCount == 1) {
+    placed = checked.InsertTable(anchor, table);
+  } else {
+    const std::vector<tReachedPage::stamprec> stamps = page.Stamps();
+    tables.reserve(stamps.size());  // the page keeps views of them
+    for (const tReachedPage::stamprec& s : stamps) {
+      tables.push_back(NavigationTable(s.PageFile, s.Next, s.Prev, texts));
+      placed = checked.InsertTable(s.Anchor, tables.back());
+    }
+  }
+  page.WouldChange = !asSaved || !checked.IsUnchanged();
+  return placed;
+}
+
+int ReportChangedPages(const std::vector<tReachedPage>& pages, const std::string& helpDir) {
+  int changed = 0;
+  for (const tReachedPage& page : pages) {
+    if (!page.WouldChange) continue;
+    WriteMsg(helpDir + page.PageFile + " would change.");
+    ++changed;
+  }
+  return changed;
+}

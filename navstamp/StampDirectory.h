@@ -1,0 +1,18 @@
+// The whole work of a confirmed run: the button images, the table of contents, and the walk
+// over its topics that stamps each page with links to the previous and next topic.
+#pragma once
+
+#include <string>
+
+#include "NavTable.h"
+#include "Stamper.h"
+
+// What a run did: pages stamped (in a check: pages that would change) and pages skipped
+// (missing, unreadable or outside the help directory).
+struct stamptallyrec {
+  int Stamped = 0;
+  int Skipped = 0;
+};
+
+stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
+                             const stampoptionrec& options = {});
