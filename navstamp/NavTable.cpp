@@ -117,12 +117,16 @@ std::string NavigationTable(std::string_view pageFile, const TopicLink& next, co
   table.reserve(1024);
   AppendLine(table, kTableStart);
   AppendLine(table, kRowStart);
-  if (!prev.Title.empty()) {
+  // An entry with an empty title still gets its button; only the empty link of a toc line
+  // that holds none gets no cell.
+  const bool hasPrev = !prev.Href.empty() || !prev.Title.empty();
+  const bool hasNext = !next.Href.empty() || !next.Title.empty();
+  if (hasPrev) {
     AppendLine(table, kCellStart);
     AppendCellLine(table, pageFile, prev, kPrevImage, texts.PrevTopicText);
   }
-  if (!prev.Title.empty() && !next.Title.empty()) AppendLine(table, kGap);
-  if (!next.Title.empty()) {
+  if (hasPrev && hasNext) AppendLine(table, kGap);
+  if (hasNext) {
     AppendLine(table, kCellStart);
     AppendCellLine(table, pageFile, next, kNextImage, texts.NextTopicText);
   }

@@ -20,7 +20,7 @@ struct navtextrec {
 constexpr size_t kMaxTableLines = 9;
 
 // The table for the page `pageFile` (relative to the help directory), each line followed
-// by CR LF. A neighbour with a title gets a cell: the button image linked to it, both
+// by CR LF. A neighbour with a link or a title gets a cell: the button image linked to it, both
 // written as seen from the page's folder.
 std::string NavigationTable(std::string_view pageFile, const TopicLink& next, const TopicLink& prev,
                             const navtextrec& texts);

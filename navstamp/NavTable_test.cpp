@@ -40,7 +40,7 @@ size_t Length(const Lines& lines) {
 
 // Links from a page in a folder climb to the help directory first; a quotation mark in a
 // link or title would end the attribute, so it is written as &quot;.
-TEST(NavigationTable, HasACellForEachNeighbourWithATitle) {
+TEST(NavigationTable, HasACellForEachNeighbourWithALinkOrTitle) {
   const TopicLink a{"a.htm#x", "Topic A"};
   const TopicLink b{"sub/b.htm", "B & \xC3\xA9"};
   const TopicLink untitled{"u.htm", ""};
@@ -66,9 +66,14 @@ TEST(NavigationTable, HasACellForEachNeighbourWithATitle) {
        {},
        {kTableStart, kRowStart, kCellStart, NextCell("sub/b.htm", "Next Topic: B & \xC3\xA9"),
         kRowEnd, kTableEnd}},
-      {"neighbours without titles get no cell",
+      {"neighbours without titles get their cells all the same",
        untitled,
        untitled,
+       {kTableStart, kRowStart, kCellStart, PrevCell("u.htm", "Previous Topic: "), kGap, kCellStart,
+        NextCell("u.htm", "Next Topic: "), kRowEnd, kTableEnd}},
+      {"the empty link of a toc line that holds none gets no cell",
+       {},
+       {},
        {kTableStart, kRowStart, kRowEnd, kTableEnd}},
       {"a page two folders deep",
        {"c/d.htm", "D"},

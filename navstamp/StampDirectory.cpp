@@ -26,7 +26,7 @@ void ClearFolderOnce(const std::string& helpDir, const std::string& href,
                      std::vector<std::unique_ptr<plat::tDirectoryLock>>& locks) {
   // A page of the help directory itself.
   if (FindSeparator(href) == std::string::npos && href.find(':') == std::string::npos) return;
-  const std::string pageFile = PageFileOf(href);
+  const std::string pageFile(PageFileOf(href));
   if (IsOutsideHelpDir(pageFile)) return;
   const std::string folder = plat::DirPart(pageFile);
   if (!cleared.insert(folder).second) return;
@@ -100,6 +100,8 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
   std::vector<std::unique_ptr<plat::tDirectoryLock>> folderLocks;
   auto stamp = [&](const TopicLink& cur, const TopicLink& next, const TopicLink& prev) {
     if (StopAsked()) StopBetweenPages(tally, *topics, options.Check);
+    // A link out of the set ("http:", "mailto:") is a neighbour, not a page to stamp.
+    if (HasScheme(cur.Href)) return;
     if (!options.Check) ClearFolderOnce(helpDir, cur.Href, cleared, folderLocks);
     if (StampPage(helpDir, cur.Href, next, prev, texts, run)) {
       ++tally.Stamped;

@@ -107,11 +107,6 @@ tStampRun::tStampRun(const std::string& helpDir, const stampoptionrec& options)
     : Options(options),
       HelpDir(std::make_unique<plat::tDirectory>(helpDir, plat::tNewFiles::NamedFromStart)) {}
 
-std::string PageFileOf(const std::string& href) {
-  const int hash = OneBasedPos("#", href);
-  return hash == 0 ? href : href.substr(0, hash - 1);
-}
-
 bool IsOutsideHelpDir(std::string_view pageFile) {
   // One segment, the common case, is outside only as ".." or after a drive.
   if (FindSeparator(pageFile) == std::string_view::npos) {
@@ -123,19 +118,37 @@ bool IsOutsideHelpDir(std::string_view pageFile) {
 
 bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
                const TopicLink& prev, const navtextrec& texts, tStampRun& run) {
-  const int hash = OneBasedPos("#", href);
-  const std::string pageFile = PageFileOf(href);
-  const std::string anchor = hash == 0 ? std::string() : TailFrom(href, hash + 1);
+  // The table's links are relative to the page's address as the toc writes it; the file
+  // may be found under the name that address decodes to.
+  const std::string linkFile(PageFileOf(href));
+  std::string pageFile = linkFile;
+  const std::string anchor(AnchorOf(href));
   if (IsOutsideHelpDir(pageFile)) {
     ReportProblem(href + " is outside the help directory.");
     return false;
   }
   // The page is opened through the help directory itself: a symbolic link that leads out
   // of it is refused by the open, whenever it was put there.
-  const std::string path = helpDir + pageFile;
+  std::string path = helpDir + pageFile;
   plat::tInputFile in;
   plat::tFileSpot spot;
-  switch (in.OpenBeneath(*run.HelpDir, pageFile, spot)) {
+  plat::tOpenResult opened = in.OpenBeneath(*run.HelpDir, pageFile, spot);
+  // Generators write "My%20Page.htm" for "My Page.htm": the name as written comes first,
+  // then the name it stands for, confined like any other.
+  std::string decoded;
+  if (opened == plat::tOpenResult::Missing && PercentDecoded(pageFile, decoded)) {
+    if (IsOutsideHelpDir(decoded)) {
+      ReportProblem(href + " is outside the help directory.");
+      return false;
+    }
+    plat::tOpenResult second = in.OpenBeneath(*run.HelpDir, decoded, spot);
+    if (second != plat::tOpenResult::Missing) {
+      opened = second;
+      pageFile = std::move(decoded);
+      path = helpDir + pageFile;
+    }
+  }
+  switch (opened) {
     case plat::tOpenResult::Opened:
       break;
     case plat::tOpenResult::Missing:
@@ -162,9 +175,9 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
   bool first = false;
   if (run.Options.Check || run.Options.Restamp) {
     record = &Reach(run, PageKey(run, helpDir, spot.Path), pageFile, first);
-    if (run.Options.Check) record->AddStamp(pageFile, anchor, next, prev);
+    if (run.Options.Check) record->AddStamp(linkFile, anchor, next, prev);
   }
-  const std::string table = NavigationTable(pageFile, next, prev, texts);
+  const std::string table = NavigationTable(linkFile, next, prev, texts);
   if (run.Options.Check) {
     if (!CheckPage(text, asSaved, anchor, table, *record, texts) && run.Options.ReportFallback) {
       ReportProblem(run.HelpDir->Path() + record->PageFile + " has no <body line.");

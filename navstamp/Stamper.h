@@ -61,6 +61,3 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
 // True for a page path that is absolute or climbs out of the help directory through ".."
 // segments. "/" and "\" both separate segments, on every platform.
 bool IsOutsideHelpDir(std::string_view pageFile);
-
-// The page file of a toc entry: its href up to the first "#".
-std::string PageFileOf(const std::string& href);

@@ -124,6 +124,8 @@ TEST(StampPage, LeavesPagesItCannotOrMustNotEdit) {
       {"climbs out of a folder", "sub/../../p.htm#a",
        "sub/../../p.htm#a is outside the help directory."},
       {"absolute", "/p.htm", "/p.htm is outside the help directory."},
+      {"decodes to a climb out", "%2E%2E/p.htm", "%2E%2E/p.htm is outside the help directory."},
+      {"missing under both names", "lo%73t.htm?q=1", "@lo%73t.htm does not exist."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,13 +273,26 @@ TEST(StampDirectory, WalksTheTopicsInOrder) {
        {"a.htm: prev=b.htm next=b.htm", "b.htm: prev=a.htm next=a.htm"},
        ""},
       {"a single topic", {Link("a.htm", "A")}, {"a.htm"}, {"a.htm:"}, ""},
+      {"entries as other generators write them",
+       {Link("My%20Page.htm", "M"), Link("s.htm?q=x&amp;l=en", "S"),
+        Link("http://example.com/", "Web"), Link("e.htm", ""), Link("d%20x/f.htm", "F"),
+        Link("d%20x/g.htm", "G")},
+       {"My Page.htm", "s.htm", "e.htm", "d x/f.htm", "d x/g.htm"},
+       {"My Page.htm: next=s.htm?q=x&amp;l=en",
+        "s.htm: prev=My%20Page.htm next=http://example.com/",
+        "e.htm: prev=http://example.com/ next=d%20x/f.htm", "d x/f.htm: prev=../e.htm next=g.htm",
+        "d x/g.htm: prev=f.htm"},
+       ""},
   };
   for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
     WriteFileBytes(dir.Path() + "toc.htm", "<ul id=\"expand\">\n" + Join(c.entries, "\n"));
-    for (const std::string& page : c.pages) WriteFileBytes(dir.Path() + page, "<body>\n<p>\n");
+    for (const std::string& page : c.pages) {
+      std::filesystem::create_directories(std::filesystem::path(dir.Path() + page).parent_path());
+      WriteFileBytes(dir.Path() + page, "<body>\n<p>\n");
+    }
     StampDirectory(dir.Path(), kEnglish);
     Lines actual;
     for (const std::string& page : c.pages) {
@@ -288,6 +303,19 @@ TEST(StampDirectory, WalksTheTopicsInOrder) {
     if (!messages.empty() && messages[0] == '@') messages = dir.Path() + messages.substr(1);
     EXPECT_EQ(console.Out, "Loading toc.htm\n" + messages);
   }
+}
+
+TEST(StampDirectory, ALinkOutOfTheSetIsNoPageToStamp) {
+  tScopedTempDir dir;
+  tFakeConsole console;
+  WriteFileBytes(dir.Path() + "toc.htm", "<ul id=\"expand\">\n" + Link("a.htm", "A") + "\n" +
+                                             Link("mailto:help@example.com", "Mail") + "\n" +
+                                             Link("b.htm", "B") + "\n");
+  for (const char* page : {"a.htm", "b.htm"}) WriteFileBytes(dir.Path() + page, "<body>\n");
+  const stamptally tally = StampDirectory(dir.Path(), kEnglish);
+  EXPECT_EQ(tally.Stamped, 2);
+  EXPECT_EQ(tally.Skipped, 0);
+  EXPECT_EQ(console.Out, "Loading toc.htm\n");
 }
 
 // A stamped page's button with the image `image`, as a browser would follow it.
