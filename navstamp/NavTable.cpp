@@ -111,6 +111,10 @@ unsigned CellLanguages(std::string_view line, std::string_view image,
 
 }  // namespace
 
+navtextrec TextsOf(const languagerec& row) {
+  return {Utf16ToUtf8(row.NextTopicText), Utf16ToUtf8(row.PrevTopicText)};
+}
+
 std::string NavigationTable(std::string_view pageFile, const TopicLink& next, const TopicLink& prev,
                             const navtextrec& texts) {
   std::string table;

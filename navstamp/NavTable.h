@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "Languages.h"
 #include "TocReader.h"
 
 // The alternative-text prefixes of the two buttons, in UTF-8.
@@ -15,6 +16,9 @@ struct navtextrec {
   std::string NextTopicText;
   std::string PrevTopicText;
 };
+
+// The texts of the language table's row `row`.
+navtextrec TextsOf(const languagerec& row);
 
 // The most lines a navigation table has.
 constexpr size_t kMaxTableLines = 9;

@@ -83,8 +83,7 @@ int NavstampMain(const std::string& commandLine) {
   if (!parsed.PendingAtEnd && !DirArg.empty()) {
     Language = UpperAscii(Language);
     if (const languagerec* row = FindLanguage(Language)) {
-      texts.NextTopicText = Utf16ToUtf8(row->NextTopicText);
-      texts.PrevTopicText = Utf16ToUtf8(row->PrevTopicText);
+      texts = TextsOf(*row);
     } else {
       ReportProblem("Error: Unrecognized language \"" + Language + "\".");
       ErrorFlag = true;
@@ -100,6 +99,7 @@ int NavstampMain(const std::string& commandLine) {
   options.Restamp = switches.Restamp;
   options.Check = switches.Check;
   options.ReportFallback = switches.Strict;
+  options.Language = Language;
   if (switches.Check) {
     WriteMsg("Checking the HTML files in \"" + HelpDir + "\".");
     return Verdict(switches, StampDirectory(HelpDir, texts, options));

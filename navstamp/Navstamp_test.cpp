@@ -296,4 +296,24 @@ TEST(NavstampMain, WritesTheAltTextsOfEveryLanguage) {
   }
 }
 
+TEST(NavstampMain, ACheckNamesTheLanguageThePagesAreStampedIn) {
+  tScopedTempDir dir;
+  tFakeConsole console;
+  MakeHelpSet(dir.Path(), {"<li><a href=\"a.htm\">A</a></li>", "<li><a href=\"b.htm\">B</a></li>"},
+              false);
+  const std::string path = "\"" + dir.Path() + "\"";
+  ASSERT_EQ(NavstampMain("navstamp -lang fra -y -path " + path), 0);
+  const std::string line = "Pages are stamped in FRA; the check was for ENU (-lang).\n";
+  console.Out.clear();
+  EXPECT_EQ(NavstampMain("navstamp -check -path " + path), 2);
+  const size_t at = console.Out.find(line);
+  EXPECT_NE(at, std::string::npos) << console.Out;
+  EXPECT_EQ(console.Out.find(line, at + 1), std::string::npos) << "said once";
+  EXPECT_TRUE(console.Out.ends_with(line + "2 pages would change, 0 skipped, 0 problems.\n"))
+      << console.Out;
+  console.Out.clear();
+  EXPECT_EQ(NavstampMain("navstamp -check -lang fra -path " + path), 0);
+  EXPECT_EQ(console.Out.find("Pages are stamped"), std::string::npos) << console.Out;
+}
+
 }  // namespace

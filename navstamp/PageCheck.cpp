@@ -56,12 +56,37 @@ bool CheckPage(std::string_view text, bool asSaved, std::string_view anchor, std
   return placed;
 }
 
-int ReportChangedPages(const std::vector<tReachedPage>& pages, const std::string& helpDir) {
+int ReportChangedPages(const std::vector<tReachedPage>& pages, const std::string& helpDir,
+                       std::string_view stampedIn, std::string_view language) {
   int changed = 0;
   for (const tReachedPage& page : pages) {
     if (!page.WouldChange) continue;
     WriteMsg(helpDir + page.PageFile + " would change.");
     ++changed;
   }
+  if (!stampedIn.empty()) {
+    WriteMsg("Pages are stamped in " + std::string(stampedIn) + "; the check was for " +
+             std::string(language) + " (-lang).");
+  }
   return changed;
+}
+
+std::string_view LanguageStampedIn(std::string_view text, const tReachedPage& page,
+                                   std::string_view language) {
+  if (FindTableLine(text) == std::string_view::npos) return {};  // no table to compare
+  const std::vector<tReachedPage::stamprec> stamps = page.Stamps();
+  for (const languagerec& row : AllLanguages()) {
+    if (row.Code == language) continue;
+    const navtextrec texts = TextsOf(row);
+    tPage checked(text);
+    checked.RemoveTables();
+    std::vector<std::string> tables;
+    tables.reserve(stamps.size());  // the page keeps views of them
+    for (const tReachedPage::stamprec& s : stamps) {
+      tables.push_back(NavigationTable(s.PageFile, s.Next, s.Prev, texts));
+      checked.InsertTable(s.Anchor, tables.back());
+    }
+    if (checked.IsUnchanged()) return row.Code;
+  }
+  return {};
 }

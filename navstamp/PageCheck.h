@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Languages.h"
 #include "NavTable.h"
 #include "TocReader.h"
 
@@ -40,5 +41,12 @@ bool CheckPage(std::string_view text, bool asSaved, std::string_view anchor, std
                tReachedPage& page, const navtextrec& texts);
 
 // Known once every entry has been seen: one line per page that a run would change, in the
-// order the pages were reached. Returns how many.
-int ReportChangedPages(const std::vector<tReachedPage>& pages, const std::string& helpDir);
+// order the pages were reached, then, when `stampedIn` names a language, that the pages are
+// stamped in it rather than in `language`. Returns how many pages would change.
+int ReportChangedPages(const std::vector<tReachedPage>& pages, const std::string& helpDir,
+                       std::string_view stampedIn, std::string_view language);
+
+// The code of a language other than `language` in which `text` (in saved form) holds
+// exactly the tables that `page` got; empty when there is none or the text holds no table.
+std::string_view LanguageStampedIn(std::string_view text, const tReachedPage& page,
+                                   std::string_view language);

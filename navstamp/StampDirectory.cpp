@@ -127,6 +127,9 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
   }
   stamp(cur, TopicLink(), prev);
   progress.reset();  // the line is cleared before anything more is printed
-  if (options.Check) tally.Stamped = ReportChangedPages(run.Pages, run.HelpDir->Path());
+  if (options.Check) {
+    tally.Stamped =
+        ReportChangedPages(run.Pages, run.HelpDir->Path(), run.StampedIn, options.Language);
+  }
   return tally;
 }

@@ -182,6 +182,11 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
     if (!CheckPage(text, asSaved, anchor, table, *record, texts) && run.Options.ReportFallback) {
       ReportProblem(run.HelpDir->Path() + record->PageFile + " has no <body line.");
     }
+    // Pages stamped with another -lang differ in every table: the check names that
+    // language once, so the user need not guess why every page would change.
+    if (record->WouldChange && asSaved && run.StampedIn.empty()) {
+      run.StampedIn = LanguageStampedIn(text, *record, run.Options.Language);
+    }
     return true;
   }
   tPage page(text);

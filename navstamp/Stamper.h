@@ -24,6 +24,9 @@ struct stampoptionrec {
   bool Check = false;
   // Reports a page that gets its table before its last line because it has no "<body".
   bool ReportFallback = false;
+  // The code of the language the tables are written in ("ENU"), named by a check whose
+  // pages are stamped in another.
+  std::string Language = "ENU";
 };
 
 // One run over the pages: what it does, and what it keeps from page to page.
@@ -39,6 +42,9 @@ class tStampRun {
   // only by a Restamp run or a check).
   std::unordered_map<std::string, size_t> Reached;
   std::vector<tReachedPage> Pages;
+  // A check's finding: the code of another language in which a page that would change is
+  // current; empty when no such page was met.
+  std::string_view StampedIn;
   std::string FullHelpDir;  // the help directory's full path, once a page needs it
   // Kept from page to page, so that a page costs no new memory: the file's bytes (read
   // behind room for the table), and the same in saved form when they differ.
