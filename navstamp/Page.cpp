@@ -7,7 +7,11 @@
 
 namespace {
 constexpr size_t npos = std::string_view::npos;
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+}  // namespace
 
 tPage::tPage(std::string_view text) : text_(text) {
   if (!text.empty()) pieces_.push_back(text);
@@ -33,16 +37,49 @@ std::string_view tPage::LineText(tLine line) const {
   return piece.substr(line.At, piece.find('\n', line.At) - 1 - line.At);
 }
 
-bool tPage::FindLine(std::string_view fragment, tLine& found) const {
+bool tPage::FindTag(std::string_view lowered, std::string_view exact, tLine& found,
+                    size_t& at) const {
   for (size_t i = 0; i < pieces_.size(); ++i) {
     const std::string_view piece = pieces_[i];
-    const size_t hit = ZeroBasedFind(fragment, piece);
-    if (hit == npos) continue;
-    const size_t lf = hit == 0 ? npos : piece.rfind('\n', hit - 1);
-    found = {i, lf == npos ? 0 : lf + 1};
-    return true;
+    // Every fragment begins with "<": only those bytes are looked at closer.
+    for (size_t hit = piece.find('<'); hit != npos; hit = piece.find('<', hit + 1)) {
+      if (piece.size() - hit < lowered.size() + exact.size()) break;
+      bool same = true;
+      for (size_t k = 1; k < lowered.size() && same; ++k) {
+        same = LowerAscii(piece[hit + k]) == lowered[k];
+      }
+      if (!same || piece.substr(hit + lowered.size(), exact.size()) != exact) continue;
+      const size_t lf = hit == 0 ? npos : piece.rfind('\n', hit - 1);
+      found = {i, lf == npos ? 0 : lf + 1};
+      at = hit;
+      return true;
+    }
   }
   return false;
+}
+
+tPage::tLine tPage::EndOfTag(tLine line, size_t at) {
+  for (size_t i = line.Piece; i < pieces_.size(); ++i, at = 0) {
+    const std::string_view piece = pieces_[i];
+    const size_t close = piece.find('>', at);
+    if (close == npos) continue;
+    const size_t lf = piece.find('\n', close);
+    const size_t start = close == 0 ? 0 : piece.rfind('\n', close - 1) + 1;  // npos + 1 is 0
+    // The rest of the line, without its CR LF.
+    const std::string_view rest = piece.substr(close + 1, lf - 1 - (close + 1));
+    if (rest.find_first_not_of(" \t") == npos) return {i, start};
+    // The line up to the ">" becomes a line of its own; the rest stays where it was.
+    split_.push_back(std::string(piece.substr(start, close + 1 - start)) + "\r\n");
+    std::vector<std::string_view> pieces(pieces_.begin(), pieces_.begin() + i);
+    if (start > 0) pieces.push_back(piece.substr(0, start));
+    const tLine own = {pieces.size(), 0};
+    pieces.push_back(split_.back());
+    pieces.push_back(piece.substr(close + 1));
+    pieces.insert(pieces.end(), pieces_.begin() + i + 1, pieces_.end());
+    pieces_ = std::move(pieces);
+    return own;
+  }
+  return line;
 }
 
 bool tPage::FindTableLine(tLine from, tLine& found) const {
@@ -105,18 +142,21 @@ int tPage::RemoveTables() {
   return removed;
 }
 
-tPage::tLine tPage::InsertionPoint(std::string_view anchor, bool& placed) const {
+tPage::tLine tPage::InsertionPoint(std::string_view anchor, tPlacement& placement) {
   tLine hit;
-  placed = true;
+  size_t at;
+  placement = tPlacement::Placed;
   if (!anchor.empty()) {
-    // Before the anchor's line; after the last line when the page has no such anchor. No
-    // line holds a line end.
-    const std::string fragment = "<a name=\"" + std::string(anchor) + "\"";
-    if (anchor.find('\n') == npos && FindLine(fragment, hit)) return hit;
-    return End();
+    // Before the anchor's line. No line holds a line end.
+    const std::string exact = std::string(anchor) + "\"";
+    if (anchor.find('\n') == npos && FindTag("<a name=\"", exact, hit, at)) return hit;
+    placement = tPlacement::NoAnchor;
   }
-  if (!FindLine("<body", hit)) {
-    placed = false;
+  if (FindTag("<body", "", hit, at)) {
+    hit = EndOfTag(hit, at);
+  } else {
+    if (placement == tPlacement::NoAnchor) return End();
+    placement = tPlacement::NoBody;
     if (pieces_.empty()) return End();
     hit = Prev(End());  // the search stops on the last line
   }
@@ -130,10 +170,10 @@ tPage::tLine tPage::InsertionPoint(std::string_view anchor, bool& placed) const 
   return IsEnd(after) ? after : Next(after);
 }
 
-bool tPage::InsertTable(std::string_view anchor, std::string_view table) {
-  bool placed;
-  InsertBefore(InsertionPoint(anchor, placed), table);
-  return placed;
+tPlacement tPage::InsertTable(std::string_view anchor, std::string_view table) {
+  tPlacement placement;
+  InsertBefore(InsertionPoint(anchor, placement), table);
+  return placement;
 }
 
 bool tPage::IsUnchanged() const {

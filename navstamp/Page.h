@@ -5,10 +5,18 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Where InsertTable put the table.
+enum class tPlacement {
+  Placed,    // at the top of the body, or before the anchor's line
+  NoAnchor,  // the page has no such anchor: at the top of the body instead
+  NoBody,    // the page has no body tag: before its last line
+};
 
 class tPage {
  public:
@@ -19,13 +27,15 @@ class tPage {
   // that is whole once another one inside it has gone goes as well.
   int RemoveTables();
 
-  // Puts `table` (lines followed by CR LF) where the insertion rule says. Without an anchor:
-  // after the first line that holds "<body"; when the line after that one holds
-  // class="breadcrumbs", after the line below it instead. A page without such a line gets
-  // it before its last line (after it, when that line holds breadcrumbs): then the result
-  // is false. With an anchor: before the first line that holds <a name="anchor"; at the
-  // end when no line does.
-  bool InsertTable(std::string_view anchor, std::string_view table);
+  // Puts `table` (lines followed by CR LF) where the insertion rule says. Without an anchor,
+  // at the top of the body: after the line where the first body tag ("<body" in any case)
+  // ends with ">"; when more than blanks follow that ">", the line is split right after
+  // it first. When the line after that one holds class="breadcrumbs", the table goes after
+  // the line below it instead. A page without a body tag gets it before its last line
+  // (after it, when that line holds breadcrumbs). With an anchor: before the first line
+  // that holds <a name="anchor" (the tag and attribute in any case); by the body rule when
+  // no line does.
+  tPlacement InsertTable(std::string_view anchor, std::string_view table);
 
   // True when the page is its file's bytes unchanged.
   bool IsUnchanged() const;
@@ -46,16 +56,21 @@ class tPage {
   tLine Prev(tLine line) const;  // `line` must not be the first
   bool IsFirst(tLine line) const { return line.Piece == 0 && line.At == 0; }
   std::string_view LineText(tLine line) const;  // without its CR LF
-  // The first line from `from` on that holds `fragment` (which holds no line end).
-  bool FindLine(std::string_view fragment, tLine& found) const;
+  // The first place where `lowered` (in any ASCII case), then `exact`, stand: its line, and
+  // its offset in that line's piece. Neither holds a line end.
+  bool FindTag(std::string_view lowered, std::string_view exact, tLine& found, size_t& at) const;
+  // The line where the tag that begins at `at` in `line`'s piece ends, split after its ">"
+  // when more than blanks follow it there; `line` itself when the tag has no ">".
+  tLine EndOfTag(tLine line, size_t at);
   bool FindTableLine(tLine from, tLine& found) const;
   // Takes out `count` lines from `first` on; gives the line that then stands in its place.
   tLine Cut(tLine first, size_t count);
   // Puts whole lines in before `line`.
   void InsertBefore(tLine line, std::string_view lines);
   // The line before which the table goes.
-  tLine InsertionPoint(std::string_view anchor, bool& placed) const;
+  tLine InsertionPoint(std::string_view anchor, tPlacement& placement);
 
   std::string_view text_;
   std::vector<std::string_view> pieces_;
+  std::deque<std::string> split_;  // the first parts of split lines, each with its CR LF
 };

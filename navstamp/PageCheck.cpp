@@ -36,24 +36,24 @@ std::vector<tReachedPage::stamprec> tReachedPage::Stamps() const {
   return stamps;
 }
 
-bool CheckPage(std::string_view text, bool asSaved, std::string_view anchor, std::string_view table,
-               tReachedPage& page, const navtextrec& texts) {
+tPlacement CheckPage(std::string_view text, bool asSaved, std::string_view anchor,
+                     std::string_view table, tReachedPage& page, const navtextrec& texts) {
   tPage checked(text);
   checked.RemoveTables();
-  bool placed = true;
+  tPlacement placement = tPlacement::Placed;
   std::vector<std::string> tables;
   if (page.StampCount == 1) {
-    placed = checked.InsertTable(anchor, table);
+    placement = checked.InsertTable(anchor, table);
   } else {
     const std::vector<tReachedPage::stamprec> stamps = page.Stamps();
     tables.reserve(stamps.size());  // the page keeps views of them
     for (const tReachedPage::stamprec& s : stamps) {
       tables.push_back(NavigationTable(s.PageFile, s.Next, s.Prev, texts));
-      placed = checked.InsertTable(s.Anchor, tables.back());
+      placement = checked.InsertTable(s.Anchor, tables.back());
     }
   }
   page.WouldChange = !asSaved || !checked.IsUnchanged();
-  return placed;
+  return placement;
 }
 
 int ReportChangedPages(const std::vector<tReachedPage>& pages, const std::string& helpDir,

@@ -8,6 +8,7 @@
 
 #include "Languages.h"
 #include "NavTable.h"
+#include "Page.h"
 #include "TocReader.h"
 
 // One page as a run has seen it so far.
@@ -36,9 +37,9 @@ class tReachedPage {
 // A check's verdict on the page whose file holds `text` in saved form (`asSaved` when it
 // holds exactly those bytes): whether a -restamp run would change it, which puts in, once
 // the earlier tables are out, each table the page got, the latest being `table` for
-// `anchor`. Sets page.WouldChange; false when the latest table has no "<body" line to go by.
-bool CheckPage(std::string_view text, bool asSaved, std::string_view anchor, std::string_view table,
-               tReachedPage& page, const navtextrec& texts);
+// `anchor`. Sets page.WouldChange; returns where the latest table went.
+tPlacement CheckPage(std::string_view text, bool asSaved, std::string_view anchor,
+                     std::string_view table, tReachedPage& page, const navtextrec& texts);
 
 // Known once every entry has been seen: one line per page that a run would change, in the
 // order the pages were reached, then, when `stampedIn` names a language, that the pages are

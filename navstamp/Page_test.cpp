@@ -109,36 +109,74 @@ void RemoveTablesFrom(Lines& page) {
   }
 }
 
+bool HoldsNoCase(const std::string& line, const std::string& lowered, size_t& at) {
+  at = LowerAscii(line).find(lowered);
+  return at != std::string::npos;
+}
+
 // A cursor on line 1 to n (0 before the first), moved as the documented search and steps
-// move it; the table goes after it. False when the page has no "<body" line.
-bool InsertInto(Lines& page, const std::string& anchor, const std::string& table) {
-  const size_t n = page.size();
-  size_t cursor = n;  // where a search that fails leaves it
+// move it, after the body tag's line has been split where more than blanks follow its
+// ">"; the table goes after the cursor.
+tPlacement InsertInto(Lines& page, const std::string& anchor, const std::string& table) {
+  size_t cursor = page.size();  // where a search that fails leaves it
   auto line = [&](size_t i) { return i == 0 ? std::string() : page[i - 1]; };
-  auto find = [&](const std::string& fragment) {
-    for (size_t i = 1; i <= n; ++i) {
-      if (Contains(fragment, page[i - 1])) {
-        cursor = i;
-        return true;
-      }
-    }
-    return false;
-  };
-  bool placed = true;
+  tPlacement placement = tPlacement::Placed;
+  size_t at = 0;
+  bool found = false;
   if (!anchor.empty()) {
-    if (find("<a name=\"" + anchor + "\"")) --cursor;
-  } else {
-    placed = find("<body");
-    if (cursor < n) ++cursor;
-    if (Contains("class=\"breadcrumbs\"", line(cursor))) {
+    for (size_t i = 1; i <= page.size() && !found; ++i) {
+      found = HoldsNoCase(page[i - 1], "<a name=\"", at) &&
+              page[i - 1].substr(at + 9, anchor.size() + 1) == anchor + "\"";
+      // Only the first "<a name=" of a line is tried here; the vocabulary has one per line.
+      if (found) cursor = i - 1;
+    }
+    if (!found) placement = tPlacement::NoAnchor;
+  }
+  if (!found) {
+    size_t body = 0;
+    for (size_t i = 1; i <= page.size() && body == 0; ++i) {
+      if (HoldsNoCase(page[i - 1], "<body", at)) body = i;
+    }
+    if (body == 0 && placement == tPlacement::NoAnchor) {
+      cursor = page.size();
+    } else {
+      if (body == 0) {
+        placement = tPlacement::NoBody;
+      } else {
+        cursor = body;
+        for (size_t i = body, from = at; i <= page.size(); ++i, from = 0) {
+          const size_t close = page[i - 1].find('>', from);
+          if (close == std::string::npos) continue;
+          cursor = i;
+          const std::string rest = page[i - 1].substr(close + 1);
+          if (rest.find_first_not_of(" \t") != std::string::npos) {
+            page[i - 1].resize(close + 1);
+            page.insert(page.begin() + static_cast<ptrdiff_t>(i), rest);
+          }
+          break;
+        }
+      }
+      const size_t n = page.size();
       if (cursor < n) ++cursor;
-    } else if (cursor > 0) {
-      --cursor;
+      if (Contains("class=\"breadcrumbs\"", line(cursor))) {
+        if (cursor < n) ++cursor;
+      } else if (cursor > 0) {
+        --cursor;
+      }
     }
   }
   const Lines lines = LinesOf(table);
   page.insert(page.begin() + static_cast<ptrdiff_t>(cursor), lines.begin(), lines.end());
-  return placed;
+  return placement;
+}
+
+// What a check or a strict run says of a page placed so.
+std::string PlacementMessage(tPlacement placement, const std::string& path,
+                             const std::string& anchor) {
+  if (placement == tPlacement::NoBody) return path + " has no <body line.\n";
+  if (placement == tPlacement::NoAnchor)
+    return path + " has no <a name=\"" + anchor + "\"> anchor.\n";
+  return "";
 }
 
 // The outcome of one page of a run: the bytes the page ends with, what the run printed, the
@@ -155,6 +193,11 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
   const Lines vocabulary = {"<html>",
                             "<body>",
                             "<body class=\"x\">",
+                            "<BODY BGCOLOR=\"#FFFFFF\">",
+                            "<html><head></head><Body><div>x</div>",
+                            "<body",
+                            "class=\"y\">  ",
+                            "<A NAME=\"s1\">",
                             "<p class=\"breadcrumbs\">Home</p>",
                             "<a name=\"s1\"></a>",
                             "<p>text</p>",
@@ -236,25 +279,25 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
     };
     std::vector<stamp> stamps = {{next, prev}};
     if (twice) stamps.push_back({prev, next});
-    const std::string fallback = path + " has no <body line.\n";
     for (size_t k = 0; k < stamps.size(); ++k) {
       const std::string table = NavigationTable(pageFile, stamps[k].Next, stamps[k].Prev, texts);
       if (options.Check) {
         // All the page's tables again, on the page without its earlier ones.
         Lines checked = LinesOf(before);
         RemoveTablesFrom(checked);
-        bool placed = true;
+        tPlacement placement = tPlacement::Placed;
         for (size_t j = 0; j <= k; ++j) {
-          placed = InsertInto(checked, anchor,
-                              NavigationTable(pageFile, stamps[j].Next, stamps[j].Prev, texts));
+          placement = InsertInto(checked, anchor,
+                                 NavigationTable(pageFile, stamps[j].Next, stamps[j].Prev, texts));
         }
-        if (!placed && options.ReportFallback) reference.Out += fallback;
+        reference.Out += PlacementMessage(placement, path, anchor);
         reference.WouldChange = !asSaved || Join(checked) != before;
         continue;
       }
       Lines page = LinesOf(reference.Bytes);  // each stamp reads the page anew
       if (options.Restamp && k == 0) RemoveTablesFrom(page);
-      if (!InsertInto(page, anchor, table) && options.ReportFallback) reference.Out += fallback;
+      const tPlacement placement = InsertInto(page, anchor, table);
+      if (options.ReportFallback) reference.Out += PlacementMessage(placement, path, anchor);
       reference.Bytes = Join(page);
     }
     EXPECT_EQ(program.Bytes, reference.Bytes);
@@ -281,6 +324,11 @@ TEST(Page, RestampingAStampedPageChangesNothing) {
                             "<head><title>t</title></head>",
                             "<body>",
                             "<body class=\"x\">",
+                            "<BODY BGCOLOR=\"#FFFFFF\">",
+                            "<html><head></head><Body><div>x</div>",
+                            "<body",
+                            "class=\"y\"> <p>z</p>",
+                            "<A NAME=\"s1\">",
                             "<p class=\"breadcrumbs\"><a href=\"i.htm\">Home</a></p>",
                             "<a name=\"s1\"></a>",
                             "<a name=\"s10\"></a>",
@@ -344,9 +392,14 @@ TEST(Page, RestampingAStampedPageChangesNothing) {
     EXPECT_EQ(ReadFileBytes(path), stamped);
     EXPECT_FALSE(RunOnPage(check, dir.Path(), href, next, prev, texts));
 
+    // Taking the table out gives the page back, with a line that went on after the body
+    // tag split there.
+    Lines split = lines;
+    InsertInto(split, href.find('#') == std::string::npos ? "" : href.substr(href.find('#') + 1),
+               "");
     tPage doc(stamped);
     EXPECT_EQ(doc.RemoveTables(), 1);
-    EXPECT_EQ(Flat(doc), Join(lines));
+    EXPECT_EQ(Flat(doc), Join(split));
 
     // A second plain run's table, whatever its neighbours and language, goes as well.
     StampPage(dir.Path(), href, prev, next, pick(languages));

@@ -66,6 +66,15 @@ bool ReadWhole(plat::tInputFile& in, std::string& buffer, size_t room, std::stri
   return true;
 }
 
+// A table that could not go where the page's author would want it: said by checks and
+// strict runs, which look for what needs fixing.
+void ReportPlacement(tPlacement placement, const std::string& path, const std::string& anchor) {
+  if (placement == tPlacement::NoBody) ReportProblem(path + " has no <body line.");
+  if (placement == tPlacement::NoAnchor) {
+    ReportProblem(path + " has no <a name=\"" + anchor + "\"> anchor.");
+  }
+}
+
 // The largest block handed to the output file at once.
 constexpr size_t kMaxBlock = size_t{1} << 30;
 
@@ -179,9 +188,8 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
   }
   const std::string table = NavigationTable(linkFile, next, prev, texts);
   if (run.Options.Check) {
-    if (!CheckPage(text, asSaved, anchor, table, *record, texts) && run.Options.ReportFallback) {
-      ReportProblem(run.HelpDir->Path() + record->PageFile + " has no <body line.");
-    }
+    ReportPlacement(CheckPage(text, asSaved, anchor, table, *record, texts),
+                    run.HelpDir->Path() + record->PageFile, anchor);
     // Pages stamped with another -lang differ in every table: the check names that
     // language once, so the user need not guess why every page would change.
     if (record->WouldChange && asSaved && run.StampedIn.empty()) {
@@ -191,9 +199,8 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
   }
   tPage page(text);
   if (run.Options.Restamp && first) page.RemoveTables();
-  if (!page.InsertTable(anchor, table) && run.Options.ReportFallback) {
-    ReportProblem(path + " has no <body line.");
-  }
+  const tPlacement placement = page.InsertTable(anchor, table);
+  if (run.Options.ReportFallback) ReportPlacement(placement, path, anchor);
   // A page that comes out byte for byte as it is keeps its file, and so its time.
   if (!(run.Options.Restamp && asSaved && page.IsUnchanged())) WritePage(run, spot, page);
   return true;

@@ -81,7 +81,12 @@ TEST(StampPage, PutsTheTableInItsPlace) {
        "p.htm#s1",
        3},
       {"an anchor on line 1", {"<a name=\"top\">", "<body>"}, "p.htm#top", 0},
-      {"an anchor that is not there: at the end", {"<body>", "<p>"}, "p.htm#gone", 2},
+      {"an anchor that is not there: at the top of the body", {"<body>", "<p>"}, "p.htm#gone", 1},
+      {"an anchor in upper case", {"<BODY>", "<A NAME=\"s1\"></A>"}, "p.htm#s1", 1},
+      {"a body tag in upper case", {"<HTML>", "<BODY BGCOLOR=\"#FFFFFF\">", "<P>"}, "p.htm", 2},
+      {"a body tag that ends on a later line", {"<body", " class=\"x\">", "<p>"}, "p.htm", 2},
+      {"blanks after the body tag", {"<body> \t", "<p>"}, "p.htm", 1},
+      {"a body tag without its end", {"<body", "<p"}, "p.htm", 1},
       {"a page in a folder", {"<body>", "<p>"}, "sub/p.htm", 1},
   };
   for (const Case& c : cases) {
@@ -316,6 +321,40 @@ TEST(StampDirectory, ALinkOutOfTheSetIsNoPageToStamp) {
   EXPECT_EQ(tally.Stamped, 2);
   EXPECT_EQ(tally.Skipped, 0);
   EXPECT_EQ(console.Out, "Loading toc.htm\n");
+}
+
+TEST(StampPage, SplitsTheLineWhereContentFollowsTheBodyTag) {
+  const std::string table =
+      "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">\r\n"
+      "<tr valign=\"top\">\r\n</tr>\r\n</table>\r\n";
+  struct Case {
+    const char* name;
+    std::string page, before, after;  // the table goes between `before` and `after`
+  };
+  const Case cases[] = {
+      {"content on the body line", "<html><body class=\"c\"><div>x</div>\n</html>\n",
+       "<html><body class=\"c\">\r\n", "<div>x</div>\r\n</html>\r\n"},
+      {"a minified page", "<!DOCTYPE html><html><body><p>x</p></body></html>",
+       "<!DOCTYPE html><html><body>\r\n", "<p>x</p></body></html>\r\n"},
+      {"a tag over two lines, content after it", "<body\nclass=\"x\"><p>y</p>\n",
+       "<body\r\nclass=\"x\">\r\n", "<p>y</p>\r\n"},
+      {"breadcrumbs after the split", "<BODY><p class=\"breadcrumbs\">a</p>\n<p>b</p>\n<p>c</p>\n",
+       "<BODY>\r\n<p class=\"breadcrumbs\">a</p>\r\n<p>b</p>\r\n", "<p>c</p>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tScopedTempDir dir;
+    tFakeConsole console;
+    WriteFileBytes(dir.Path() + "p.htm", c.page);
+    StampPage(dir.Path(), "p.htm", {}, {}, kEnglish);
+    const std::string stamped = ReadFileBytes(dir.Path() + "p.htm");
+    EXPECT_EQ(stamped, c.before + table + c.after);
+    // A restamp takes the table out and puts it back in the same place.
+    stamprun run;
+    run.Options.Restamp = true;
+    StampPage(dir.Path(), "p.htm", {}, {}, kEnglish, run);
+    EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), stamped);
+  }
 }
 
 // A stamped page's button with the image `image`, as a browser would follow it.
