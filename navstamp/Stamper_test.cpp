@@ -317,7 +317,7 @@ TEST(StampDirectory, ALinkOutOfTheSetIsNoPageToStamp) {
                                              Link("mailto:help@example.com", "Mail") + "\n" +
                                              Link("b.htm", "B") + "\n");
   for (const char* page : {"a.htm", "b.htm"}) WriteFileBytes(dir.Path() + page, "<body>\n");
-  const stamptally tally = StampDirectory(dir.Path(), kEnglish);
+  const stamptallyrec tally = StampDirectory(dir.Path(), kEnglish);
   EXPECT_EQ(tally.Stamped, 2);
   EXPECT_EQ(tally.Skipped, 0);
   EXPECT_EQ(console.Out, "Loading toc.htm\n");
@@ -350,8 +350,9 @@ TEST(StampPage, SplitsTheLineWhereContentFollowsTheBodyTag) {
     const std::string stamped = ReadFileBytes(dir.Path() + "p.htm");
     EXPECT_EQ(stamped, c.before + table + c.after);
     // A restamp takes the table out and puts it back in the same place.
-    stamprun run;
-    run.Options.Restamp = true;
+    stampoptionrec restamp;
+    restamp.Restamp = true;
+    tStampRun run(dir.Path(), restamp);
     StampPage(dir.Path(), "p.htm", {}, {}, kEnglish, run);
     EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), stamped);
   }
