@@ -441,7 +441,7 @@ TEST(StampDirectory, EveryLinkOfANestedSetLeadsThroughItInOrder) {
 TEST(StampDirectory, AStopEndsTheWalkBetweenPages) {
   const struct {
     const char* name;
-    stampoptions options;
+    stampoptionrec options;
     int stopAtSave;  // the save during which the stop comes; 0: before the run
     int stamped;
     const char* line;
