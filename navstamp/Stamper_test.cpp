@@ -555,9 +555,11 @@ TEST(StampPage, RestampLeavesACurrentPageAlone) {
     }
     WriteFileBytes(path, stamped);
     fs::last_write_time(path, past);
+    // As the file system keeps it: Windows keeps times to 100 ns, not to the clock's tick.
+    const fs::file_time_type kept = fs::last_write_time(path);
     tStampRun run(dir.Path(), restamp);
     EXPECT_TRUE(StampPage(dir.Path(), "p.htm", c.next, prev, kEnglish, run));
-    EXPECT_EQ(fs::last_write_time(path) != past, c.written);
+    EXPECT_EQ(fs::last_write_time(path) != kept, c.written);
     EXPECT_EQ(ReadFileBytes(path) != stamped, c.written);
     EXPECT_EQ(ListNames(dir.Path()), "p.htm");
   }
