@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CmdLine.h"
+#include "Console.h"
 #include "FuzzUtil.h"
 #include "Navstamp.h"
 #include "Platform.h"
@@ -17,7 +18,8 @@ namespace {
 
 void CheckParse(const tTokenList& tokens, std::vector<optionrec>& table,
                 const tParserSettings& settings) {
-  const tParseResult result = ParseOptions(tokens, table, settings);
+  tProblems problems;
+  const tParseResult result = ParseOptions(tokens, table, settings, problems);
   Require(!result.PendingAtEnd || result.ErrorFlag, "an option left waiting is not an error");
   for (const optionrec& row : table) {
     // A token in a value position that begins with "-" is never a value.

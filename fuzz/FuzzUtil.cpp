@@ -18,6 +18,7 @@ class tNullConsole : public tConsole {
     return tReadResult::End;
   }
   void MessageBox(const std::string&) override {}
+  void Notice(std::string_view) override {}
 };
 
 }  // namespace

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteWholeFile(ScratchDir() + "toc.htm", data, size);
-  std::unique_ptr<tTxtFile> topics = ReadTopicLines(ScratchDir());
+  tProblems problems;
+  std::unique_ptr<tTxtFile> topics = ReadTopicLines(ScratchDir(), problems);
   if (!topics) return 0;
 
   const std::vector<std::string> lines = CheckedLines(*topics);

@@ -29,8 +29,8 @@ void WriteButtonImages(const std::string& helpDir) {
   WriteImageIfAbsent(helpDir + "574.png", "BROWSEPREV");
 }
 
-void ReportMissingImages(const std::string& helpDir) {
+void ReportMissingImages(const std::string& helpDir, tProblems& problems) {
   for (const char* name : {"573.png", "574.png"}) {
-    if (!plat::FileExists(helpDir + name)) ReportProblem(helpDir + name + " does not exist.");
+    if (!plat::FileExists(helpDir + name)) problems.Report(helpDir + name + " does not exist.");
   }
 }

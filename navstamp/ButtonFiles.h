@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "Console.h"
+
 // Writes 573.png and 574.png into `helpDir` unless a file of that name is there already.
 // Throws tFatalError when an image cannot be written.
 void WriteButtonImages(const std::string& helpDir);
 
 // A check writes no image: reports each one that a run would add.
-void ReportMissingImages(const std::string& helpDir);
+void ReportMissingImages(const std::string& helpDir, tProblems& problems);

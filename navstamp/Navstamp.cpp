@@ -51,9 +51,11 @@ tAnswer Confirmation() {
   return answer == "Y" ? tAnswer::Yes : tAnswer::No;
 }
 
-// The end of a -check or -strict run: the summary line and the exit status.
-int Verdict(const navswitchrec& switches, const stamptallyrec& tally) {
-  const int problems = Console().Problems;
+// The end of a -check or -strict run: the summary line and the exit status. `problems`
+// counts those of the command line and the question, `tally` those of the walk.
+int Verdict(const navswitchrec& switches, const stamptallyrec& tally,
+            const tProblems& commandProblems) {
+  const int problems = commandProblems.Total() + tally.Problems;
   WriteMsg(SummaryLine(tally.Stamped, switches.Check ? "would change" : "stamped", tally.Skipped,
                        problems));
   if (switches.Check) return tally.Stamped > 0 || problems > 0 ? 2 : 0;
@@ -71,10 +73,12 @@ int NavstampMain(const std::string& commandLine) {
 
   navswitchrec switches;
   std::vector<optionrec> table = NavstampOptions(switches);
-  const tParseResult parsed = ParseOptions(tokens, table, NavstampParserSettings());
+  const tParserSettings settings = NavstampParserSettings();
+  const tParseResult parsed = TakeOptions(tokens, table, settings);
   // A build script's run never stops for a person.
   const bool scripted = switches.Check || switches.Strict;
-  if (scripted) Console().WaitForEnter = false;
+  tProblems problems(!scripted);
+  ReportParse(parsed, settings, problems);
   bool ErrorFlag = parsed.ErrorFlag;
   std::string DirArg = table[0].OptValue;
   std::string Language = table[1].OptValue;
@@ -85,12 +89,12 @@ int NavstampMain(const std::string& commandLine) {
     if (const languagerec* row = FindLanguage(Language)) {
       texts = TextsOf(*row);
     } else {
-      ReportProblem("Error: Unrecognized language \"" + Language + "\".");
+      problems.Report("Error: Unrecognized language \"" + Language + "\".");
       ErrorFlag = true;
     }
   }
   stamptallyrec tally;
-  if (ErrorFlag) return scripted ? Verdict(switches, tally) : 0;
+  if (ErrorFlag) return scripted ? Verdict(switches, tally, problems) : 0;
 
   DirArg = plat::WithTrailingSep(DirArg);
   const std::string HelpDir = plat::DirPart(plat::AbsolutePath(DirArg));
@@ -100,9 +104,10 @@ int NavstampMain(const std::string& commandLine) {
   options.Check = switches.Check;
   options.ReportFallback = switches.Strict;
   options.Language = Language;
+  options.WaitForEnter = problems.WaitsForEnter();
   if (switches.Check) {
     WriteMsg("Checking the HTML files in \"" + HelpDir + "\".");
-    return Verdict(switches, StampDirectory(HelpDir, texts, options));
+    return Verdict(switches, StampDirectory(HelpDir, texts, options), problems);
   }
   WritePrompt("Navstamp to the HTML files in \"" + HelpDir + "\"");
   tAnswer answer = tAnswer::Yes;
@@ -111,7 +116,7 @@ int NavstampMain(const std::string& commandLine) {
   } else {
     answer = Confirmation();
   }
-  if (answer == tAnswer::None) CountProblem();  // a question left unanswered
+  if (answer == tAnswer::None) problems.Count();  // a question left unanswered
   if (answer == tAnswer::Yes) tally = StampDirectory(HelpDir, texts, options);
-  return scripted ? Verdict(switches, tally) : 0;
+  return scripted ? Verdict(switches, tally, problems) : 0;
 }

@@ -260,7 +260,8 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
     Outcome program;
     {
       tFakeConsole console;
-      tStampRun run(dir.Path(), options);
+      tProblems problems;
+      tStampRun run(dir.Path(), options, problems);
       program.Stamped = StampPage(dir.Path(), href, next, prev, texts, run);
       if (twice)
         program.Stamped = StampPage(dir.Path(), href, prev, next, texts, run) && program.Stamped;
@@ -311,7 +312,8 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
 // page would change.
 bool RunOnPage(const stampoptionrec& options, const std::string& dir, const std::string& href,
                const TopicLink& next, const TopicLink& prev, const navtextrec& texts) {
-  tStampRun run(dir, options);
+  tProblems problems;
+  tStampRun run(dir, options, problems);
   StampPage(dir, href, next, prev, texts, run);
   return !run.Pages.empty() && run.Pages[0].WouldChange;
 }

@@ -40,9 +40,9 @@ void ClearFolderOnce(const std::string& helpDir, const std::string& href,
 
 // Reads one topic line. A line that is neither a link nor table markup is reported, and one
 // line of input is read and discarded so that the user can take note before going on.
-TopicLink ReadTopic(std::string_view line) {
+TopicLink ReadTopic(std::string_view line, tProblems& problems) {
   toclinerec read = ParseTocLink(line);
-  if (read.Unreadable) ReportProblemAndWait("not <a href=>: \"" + std::string(line) + "\"");
+  if (read.Unreadable) problems.ReportAndWait("not <a href=>: \"" + std::string(line) + "\"");
   return std::move(read.Link);
 }
 
@@ -77,17 +77,21 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
       helpDir, options.Check ? plat::tDirectoryLock::Shared : plat::tDirectoryLock::Exclusive);
   // What a run killed part way may have left beside the images and pages goes first (a
   // check changes nothing).
+  tProblems problems(options.WaitForEnter);
   if (options.Check) {
-    ReportMissingImages(helpDir);
+    ReportMissingImages(helpDir, problems);
   } else {
     RemoveLeftoverTempFiles(helpDir);
     WriteButtonImages(helpDir);
   }
   stamptallyrec tally;
-  std::unique_ptr<tTxtFile> topics = ReadTopicLines(helpDir);
-  if (!topics) return tally;
+  std::unique_ptr<tTxtFile> topics = ReadTopicLines(helpDir, problems);
+  if (!topics) {
+    tally.Problems = problems.Total();
+    return tally;
+  }
 
-  tStampRun run(helpDir, options);
+  tStampRun run(helpDir, options, problems);
   if (options.Restamp || options.Check) {
     run.Reached.reserve(static_cast<size_t>(topics->Count()));
     run.Pages.reserve(static_cast<size_t>(topics->Count()));
@@ -115,10 +119,10 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
   topics->GoTop();
   TopicLink prev;
   topics->NextLine();
-  TopicLink cur = ReadTopic(topics->LineRef());
+  TopicLink cur = ReadTopic(topics->LineRef(), problems);
   progress->Step();
   while (topics->NextLine()) {
-    TopicLink next = ReadTopic(topics->LineRef());
+    TopicLink next = ReadTopic(topics->LineRef(), problems);
     progress->Step();
     if (OneBasedPos("#", next.Href) != 0) continue;
     stamp(cur, next, prev);
@@ -131,5 +135,6 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
     tally.Stamped =
         ReportChangedPages(run.Pages, run.HelpDir->Path(), run.StampedIn, options.Language);
   }
+  tally.Problems = problems.Total();
   return tally;
 }

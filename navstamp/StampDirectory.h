@@ -7,11 +7,12 @@
 #include "NavTable.h"
 #include "Stamper.h"
 
-// What a run did: pages stamped (in a check: pages that would change) and pages skipped
-// (missing, unreadable or outside the help directory).
+// What a run did: pages stamped (in a check: pages that would change), pages skipped
+// (missing, unreadable or outside the help directory), and the problems it reported.
 struct stamptallyrec {
   int Stamped = 0;
   int Skipped = 0;
+  int Problems = 0;
 };
 
 stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,

@@ -68,10 +68,11 @@ bool ReadWhole(plat::tInputFile& in, std::string& buffer, size_t room, std::stri
 
 // A table that could not go where the page's author would want it: said by checks and
 // strict runs, which look for what needs fixing.
-void ReportPlacement(tPlacement placement, const std::string& path, const std::string& anchor) {
-  if (placement == tPlacement::NoBody) ReportProblem(path + " has no <body line.");
+void ReportPlacement(tPlacement placement, const std::string& path, const std::string& anchor,
+                     tProblems& problems) {
+  if (placement == tPlacement::NoBody) problems.Report(path + " has no <body line.");
   if (placement == tPlacement::NoAnchor) {
-    ReportProblem(path + " has no <a name=\"" + anchor + "\"> anchor.");
+    problems.Report(path + " has no <a name=\"" + anchor + "\"> anchor.");
   }
 }
 
@@ -112,8 +113,9 @@ void WritePage(tStampRun& run, const plat::tFileSpot& spot, const tPage& page) {
 // A page's new file carries its temporary name from the start: a page is written in a
 // moment, and giving an unnamed file its name would cost a system call per page. A run
 // killed while it writes a page can leave that file, which the next run removes.
-tStampRun::tStampRun(const std::string& helpDir, const stampoptionrec& options)
+tStampRun::tStampRun(const std::string& helpDir, const stampoptionrec& options, tProblems& problems)
     : Options(options),
+      Problems(problems),
       HelpDir(std::make_unique<plat::tDirectory>(helpDir, plat::tNewFiles::NamedFromStart)) {}
 
 bool IsOutsideHelpDir(std::string_view pageFile) {
@@ -133,7 +135,7 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
   std::string pageFile = linkFile;
   const std::string anchor(AnchorOf(href));
   if (IsOutsideHelpDir(pageFile)) {
-    ReportProblem(href + " is outside the help directory.");
+    run.Problems.Report(href + " is outside the help directory.");
     return false;
   }
   // The page is opened through the help directory itself: a symbolic link that leads out
@@ -147,7 +149,7 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
   std::string decoded;
   if (opened == plat::tOpenResult::Missing && PercentDecoded(pageFile, decoded)) {
     if (IsOutsideHelpDir(decoded)) {
-      ReportProblem(href + " is outside the help directory.");
+      run.Problems.Report(href + " is outside the help directory.");
       return false;
     }
     plat::tOpenResult second = in.OpenBeneath(*run.HelpDir, decoded, spot);
@@ -161,19 +163,19 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
     case plat::tOpenResult::Opened:
       break;
     case plat::tOpenResult::Missing:
-      ReportProblem(path + " does not exist.");
+      run.Problems.Report(path + " does not exist.");
       return false;
     case plat::tOpenResult::Outside:
-      ReportProblem(href + " is outside the help directory.");
+      run.Problems.Report(href + " is outside the help directory.");
       return false;
     case plat::tOpenResult::Unreadable:
-      ReportProblem(path + " cannot be read.");
+      run.Problems.Report(path + " cannot be read.");
       return false;
   }
   std::string_view bytes;
   if (!ReadWhole(in, run.Buffers.Read, tStampRun::kTableRoom, bytes)) {
     // Saving now would replace the page with the table alone.
-    ReportProblem(path + " cannot be read.");
+    run.Problems.Report(path + " cannot be read.");
     return false;
   }
   in.Close();
@@ -189,7 +191,7 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
   const std::string table = NavigationTable(linkFile, next, prev, texts);
   if (run.Options.Check) {
     ReportPlacement(CheckPage(text, asSaved, anchor, table, *record, texts),
-                    run.HelpDir->Path() + record->PageFile, anchor);
+                    run.HelpDir->Path() + record->PageFile, anchor, run.Problems);
     // Pages stamped with another -lang differ in every table: the check names that
     // language once, so the user need not guess why every page would change.
     if (record->WouldChange && asSaved && run.StampedIn.empty()) {
@@ -200,7 +202,7 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
   tPage page(text);
   if (run.Options.Restamp && first) page.RemoveTables();
   const tPlacement placement = page.InsertTable(anchor, table);
-  if (run.Options.ReportFallback) ReportPlacement(placement, path, anchor);
+  if (run.Options.ReportFallback) ReportPlacement(placement, path, anchor, run.Problems);
   // A page that comes out byte for byte as it is keeps its file, and so its time.
   if (!(run.Options.Restamp && asSaved && page.IsUnchanged())) WritePage(run, spot, page);
   return true;
@@ -208,6 +210,7 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
 
 bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
                const TopicLink& prev, const navtextrec& texts) {
-  tStampRun run(helpDir, {});
+  tProblems problems;
+  tStampRun run(helpDir, {}, problems);
   return StampPage(helpDir, href, next, prev, texts, run);
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Console.h"
 #include "NavTable.h"
 #include "PageCheck.h"
 #include "Platform.h"
@@ -27,16 +28,21 @@ struct stampoptionrec {
   // The code of the language the tables are written in ("ENU"), named by a check whose
   // pages are stamped in another.
   std::string Language = "ENU";
+  // Whether a problem that needs the user's eye waits for Enter: never in a build script's
+  // run.
+  bool WaitForEnter = true;
 };
 
 // One run over the pages: what it does, and what it keeps from page to page.
 class tStampRun {
  public:
   // Opens the help directory `helpDir` (ending with a separator) for the run: pages are
-  // opened and replaced through it.
-  tStampRun(const std::string& helpDir, const stampoptionrec& options);
+  // opened and replaced through it. The problems met are reported to and counted in
+  // `problems`.
+  tStampRun(const std::string& helpDir, const stampoptionrec& options, tProblems& problems);
 
   const stampoptionrec Options;
+  tProblems& Problems;
   const std::unique_ptr<plat::tDirectory> HelpDir;
   // The pages reached so far, by where they really are, in the order first reached (kept
   // only by a Restamp run or a check).
@@ -60,7 +66,7 @@ class tStampRun {
 // false.
 bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
                const TopicLink& prev, const navtextrec& texts, tStampRun& run);
-// The same as a plain run of its own.
+// The same as a plain run of its own, whose problems only go to the console.
 bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
                const TopicLink& prev, const navtextrec& texts);
 

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "InjectedFault.h"
 #include "StampDirectory.h"
 #include "Stamper.h"
 #include "TestUtil.h"
@@ -98,7 +99,8 @@ TEST(StampPagePosix, RestampKeepsTheInodeOfACurrentPage) {
   ASSERT_EQ(stat(path.c_str(), &before), 0);
   stampoptionrec restamp;
   restamp.Restamp = true;
-  tStampRun run(dir.Path(), restamp);
+  tProblems problems;
+  tStampRun run(dir.Path(), restamp, problems);
   StampPage(dir.Path(), "p.htm", {"n.htm", "N"}, {}, english, run);
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);

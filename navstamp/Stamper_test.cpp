@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Errors.h"
+#include "InjectedFault.h"
 #include "NavTableGolden.h"
 #include "OutputFile.h"
 #include "Platform.h"
@@ -352,7 +353,8 @@ TEST(StampPage, SplitsTheLineWhereContentFollowsTheBodyTag) {
     // A restamp takes the table out and puts it back in the same place.
     stampoptionrec restamp;
     restamp.Restamp = true;
-    tStampRun run(dir.Path(), restamp);
+    tProblems problems;
+    tStampRun run(dir.Path(), restamp, problems);
     StampPage(dir.Path(), "p.htm", {}, {}, kEnglish, run);
     EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), stamped);
   }
@@ -557,7 +559,8 @@ TEST(StampPage, RestampLeavesACurrentPageAlone) {
     fs::last_write_time(path, past);
     // As the file system keeps it: Windows keeps times to 100 ns, not to the clock's tick.
     const fs::file_time_type kept = fs::last_write_time(path);
-    tStampRun run(dir.Path(), restamp);
+    tProblems problems;
+    tStampRun run(dir.Path(), restamp, problems);
     EXPECT_TRUE(StampPage(dir.Path(), "p.htm", c.next, prev, kEnglish, run));
     EXPECT_EQ(fs::last_write_time(path) != kept, c.written);
     EXPECT_EQ(ReadFileBytes(path) != stamped, c.written);

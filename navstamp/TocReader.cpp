@@ -43,21 +43,21 @@ void DropTrailingBlankLines(tTxtFile& doc) {
 
 }  // namespace
 
-std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir) {
+std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir, tProblems& problems) {
   if (plat::ListDirectory(helpDir + kTocName).empty()) {
-    ReportProblem("Error: No toc.htm file found in " + helpDir);
+    problems.Report("Error: No toc.htm file found in " + helpDir);
     return nullptr;
   }
   auto doc = std::make_unique<tTxtFile>();
   WriteMsg("Loading toc.htm");
   if (!doc->Load(helpDir + kTocName)) {
-    ReportProblem(helpDir + kTocName + " cannot be read.");
+    problems.Report(helpDir + kTocName + " cannot be read.");
     return nullptr;
   }
   doc->FileName = "";  // read only, never saved
 
   if (!DropHeader(*doc)) {
-    ReportProblem("No topics found in toc.htm");
+    problems.Report("No topics found in toc.htm");
     return nullptr;
   }
   // The search starts after the cursor, which stands on the line after the start marker.
@@ -75,7 +75,7 @@ std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir) {
   DropTrailingBlankLines(*doc);
 
   if (doc->Count() == 0) {
-    ReportProblem("No topics found in toc.htm");
+    problems.Report("No topics found in toc.htm");
     return nullptr;
   }
   return doc;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Console.h"
 #include "TxtFile.h"
 
 // One table-of-contents entry. Both fields are empty when the line holds no usable link.
@@ -15,9 +16,9 @@ struct TopicLink {
 };
 
 // Loads `helpDir` + "toc.htm" (helpDir ends with a separator) and cuts it down to the
-// topic lines, line 1 first. Returns nullptr, after saying why on the console, when there
+// topic lines, line 1 first. Returns nullptr, after reporting why to `problems`, when there
 // is no toc.htm, it cannot be read, or it holds no topic line.
-std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir);
+std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir, tProblems& problems);
 
 // One topic line read: its link, and whether the line is neither a link nor table markup,
 // which the caller tells the user about.

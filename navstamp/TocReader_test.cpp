@@ -88,7 +88,8 @@ TEST(ReadTopicLines, CutsTheTocDownToItsTopicLines) {
     tScopedTempDir dir;
     tFakeConsole console;
     WriteFileBytes(dir.Path() + "toc.htm", JoinLf(c.toc));
-    std::unique_ptr<tTxtFile> doc = ReadTopicLines(dir.Path());
+    tProblems problems;
+    std::unique_ptr<tTxtFile> doc = ReadTopicLines(dir.Path(), problems);
     EXPECT_EQ(console.Out, "Loading toc.htm\n" + c.message);
     if (c.topics.empty()) {
       EXPECT_EQ(doc, nullptr);
@@ -105,7 +106,9 @@ TEST(ReadTopicLines, ReportsAMissingToc) {
   tScopedTempDir dir;
   tFakeConsole console;
   WriteFileBytes(dir.Path() + "index.htm", "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n");
-  EXPECT_EQ(ReadTopicLines(dir.Path()), nullptr);
+  tProblems problems;
+  EXPECT_EQ(ReadTopicLines(dir.Path(), problems), nullptr);
+  EXPECT_EQ(problems.Total(), 1);
   EXPECT_EQ(console.Out, "Error: No toc.htm file found in " + dir.Path() + "\n");
   EXPECT_EQ(console.Reads, 0);
 }

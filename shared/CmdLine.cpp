@@ -138,13 +138,13 @@ tParseResult TakeOptions(const tTokenList& tokens, std::vector<optionrec>& table
   return tParser(table, settings).Run(tokens);
 }
 
-void ReportParse(const tParseResult& parsed, const tParserSettings& settings) {
+void ReportParse(const tParseResult& parsed, const tParserSettings& settings, tProblems& problems) {
   for (const std::string& problem : parsed.Problems) {
     // The pause lets a console window show the message until Enter is pressed.
     if (settings.PauseAfterError) {
-      ReportProblemAndWait(problem);
+      problems.ReportAndWait(problem);
     } else {
-      ReportProblem(problem);
+      problems.Report(problem);
     }
   }
   if (!parsed.ShowUsage) return;
@@ -153,12 +153,12 @@ void ReportParse(const tParseResult& parsed, const tParserSettings& settings) {
   WriteMsg("");
   for (const std::string& line : settings.ExampleLines) WriteMsg(line);
   WriteMsg("");
-  CountProblem();  // the command line lacks its directory
+  problems.Count();  // the command line lacks its directory
 }
 
 tParseResult ParseOptions(const tTokenList& tokens, std::vector<optionrec>& table,
-                          const tParserSettings& settings) {
+                          const tParserSettings& settings, tProblems& problems) {
   tParseResult parsed = TakeOptions(tokens, table, settings);
-  ReportParse(parsed, settings);
+  ReportParse(parsed, settings, problems);
   return parsed;
 }

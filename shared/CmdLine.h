@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class tProblems;
+
 using tTokenList = std::vector<std::string>;
 
 // Splits a raw command line into tokens: blanks, commas and tabs separate; single and
@@ -45,9 +47,10 @@ struct tParseResult {
 tParseResult TakeOptions(const tTokenList& tokens, std::vector<optionrec>& table,
                          const tParserSettings& settings);
 // Prints what TakeOptions found: each problem as one console line (followed by a pause when
-// the settings ask for one), then the usage text when no directory was given.
-void ReportParse(const tParseResult& parsed, const tParserSettings& settings);
+// the settings ask for one), then the usage text when no directory was given. Each is
+// counted in `problems`, the usage text as one.
+void ReportParse(const tParseResult& parsed, const tParserSettings& settings, tProblems& problems);
 // TakeOptions, then ReportParse. A program whose switches decide whether problems pause
 // calls the two itself, with the switches known in between.
 tParseResult ParseOptions(const tTokenList& tokens, std::vector<optionrec>& table,
-                          const tParserSettings& settings);
+                          const tParserSettings& settings, tProblems& problems);

@@ -97,7 +97,8 @@ TEST(ParseOptions, MessagesValuesAndOrder) {
     tTable t;
     tTokenList tokens;
     SplitParams(c.line, tokens);
-    tParseResult r = ParseOptions(tokens, t.rows, t.settings);
+    tProblems problems;
+    tParseResult r = ParseOptions(tokens, t.rows, t.settings, problems);
     EXPECT_EQ(console.Out, c.out) << c.line;
     EXPECT_EQ(t.rows[0].OptValue, c.dir) << c.line;
     EXPECT_EQ(t.rows[1].OptValue, c.lang) << c.line;
@@ -111,7 +112,9 @@ TEST(ParseOptions, MessagesValuesAndOrder) {
 TEST(ParseOptions, UnrecognizedOptionThenUsageText) {
   tFakeConsole console;
   tTable t;
-  ParseOptions({"-dir=c:\\help"}, t.rows, t.settings);
+  tProblems problems;
+  ParseOptions({"-dir=c:\\help"}, t.rows, t.settings, problems);
+  EXPECT_EQ(problems.Total(), 2);  // the unknown word, and the usage text
   EXPECT_EQ(console.Out,
             "Syntax error: -dir=c:\\help parameter is unrecognized.\n" + std::string(kUsage));
 }
@@ -120,8 +123,10 @@ TEST(ParseOptions, PausesAfterEachErrorButNotAfterUsage) {
   tFakeConsole console;
   console.Input = {"", ""};
   tTable t(/*pause=*/true);
-  tParseResult r = ParseOptions({"a", "-b", "c"}, t.rows, t.settings);
+  tProblems problems;
+  tParseResult r = ParseOptions({"a", "-b", "c"}, t.rows, t.settings, problems);
   EXPECT_TRUE(r.ErrorFlag);
+  EXPECT_EQ(problems.Total(), 4);
   // Three messages, three reads (the third at the end of input), no read for the usage text.
   EXPECT_EQ(console.Reads, 3);
   EXPECT_EQ(console.Out,
@@ -135,11 +140,12 @@ TEST(ParseOptions, ConsoleFailureIsFatal) {
   tFakeConsole console;
   console.FailWrites = true;
   tTable t;
-  EXPECT_THROW(ParseOptions({"-bad"}, t.rows, t.settings), tFatalError);
+  tProblems problems;
+  EXPECT_THROW(ParseOptions({"-bad"}, t.rows, t.settings, problems), tFatalError);
   console.FailWrites = false;
   console.FailReads = true;
   tTable paused(/*pause=*/true);
-  EXPECT_THROW(ParseOptions({"-bad"}, paused.rows, paused.settings), tFatalError);
+  EXPECT_THROW(ParseOptions({"-bad"}, paused.rows, paused.settings, problems), tFatalError);
 }
 
 TEST(CommandTokens, DropsTheProgramPath) {

@@ -32,6 +32,12 @@ class tStdConsole : public tConsole {
     return tReadResult::Line;
   }
   void MessageBox(const std::string& text) override { plat::ShowMessageBox(text); }
+  bool InputIsTerminal() override { return plat::StdInIsTerminal(); }
+  void Notice(std::string_view text) override {
+    const std::string out = plat::ConsoleText(text) + plat::kConsoleLineEnd;
+    std::fwrite(out.data(), 1, out.size(), stderr);
+    std::fflush(stderr);
+  }
 };
 
 tConsole* installed = nullptr;
@@ -65,20 +71,17 @@ void WritePrompt(std::string_view text) {
   if (!c.Write(text) || !c.Flush()) ConsoleFailed("write to standard output");
 }
 
-void ReportProblem(std::string_view text) {
+void tProblems::Report(std::string_view text) {
   WriteMsg(text);
-  CountProblem();
+  Count();
 }
 
-void ReportProblemAndWait(std::string_view text) {
-  ReportProblem(text);
-  if (!Console().WaitForEnter) return;
+void tProblems::ReportAndWait(std::string_view text) {
+  Report(text);
+  if (!waitForEnter_) return;
+  if (Console().InputIsTerminal()) Console().Notice("(press Enter to go on)");
   std::string ignored;
   ReadConsoleLine(ignored);
-}
-
-void CountProblem() {
-  ++Console().Problems;
 }
 
 static std::string Counted(int n, std::string_view noun) {

@@ -19,13 +19,11 @@ class tConsole {
   virtual tReadResult ReadLine(std::string& line) = 0;
   // A modal box with an OK button where the platform has one.
   virtual void MessageBox(const std::string& text) = 0;
-
-  // Problems reported on this console so far (ReportProblem, CountProblem): a strict run
-  // ends with status 2 when there were any.
-  int Problems = 0;
-  // Whether ReportProblemAndWait waits for Enter. Runs that must never stop for a person
-  // (a build script's) turn it off.
-  bool WaitForEnter = true;
+  // Whether a person may be typing the input: then a wait for Enter says so.
+  virtual bool InputIsTerminal() { return false; }
+  // A note for the person at the terminal, on standard error, so that standard output
+  // keeps its bytes.
+  virtual void Notice(std::string_view text) = 0;
 };
 
 // The console in use: the process's own unless a test installed another.
@@ -37,14 +35,27 @@ void SetConsole(tConsole* console);
 void WriteMsg(std::string_view text);
 // Writes `text` without a line end and flushes it, so that it shows before input is read.
 void WritePrompt(std::string_view text);
-// Writes a problem as one line and counts it.
-void ReportProblem(std::string_view text);
-// ReportProblem, then waits for Enter (reads one line and discards it) so that a console
-// window stays open until the message is read; at the end of input it goes on at once. No
-// wait while the console's WaitForEnter is off.
-void ReportProblemAndWait(std::string_view text);
-// Counts a problem that has no line of its own (the usage text, an unanswered question).
-void CountProblem();
+// The problems of one run, each one a console line, and their count, from which a strict
+// run's exit status follows. The program decides whether a problem that ends a step waits
+// for Enter: a build script's run never stops for a person.
+class tProblems {
+ public:
+  explicit tProblems(bool waitForEnter = true) : waitForEnter_(waitForEnter) {}
+  // Writes a problem as one line and counts it.
+  void Report(std::string_view text);
+  // Report, then waits for Enter (reads one line and discards it) so that a console window
+  // stays open until the message is read; at the end of input it goes on at once. When the
+  // input is a terminal, "(press Enter to go on)" on standard error says why it waits.
+  void ReportAndWait(std::string_view text);
+  // Counts a problem that has no line of its own (the usage text, an unanswered question).
+  void Count() { ++count_; }
+  int Total() const { return count_; }
+  bool WaitsForEnter() const { return waitForEnter_; }
+
+ private:
+  int count_ = 0;
+  bool waitForEnter_;
+};
 
 // The closing line of a build script's run, for example "3 pages stamped, 1 skipped,
 // 1 problem.": `pages` with `what` was done to them, then the skipped pages and the problems.

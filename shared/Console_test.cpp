@@ -10,15 +10,34 @@
 TEST(Console, ProblemsAreCountedAndWaitForEnterUnlessTurnedOff) {
   tFakeConsole console;
   console.Input = {"", ""};
-  ReportProblem("one");
-  ReportProblemAndWait("two");
+  tProblems problems;
+  problems.Report("one");
+  problems.ReportAndWait("two");
   EXPECT_EQ(console.Reads, 1);
-  console.WaitForEnter = false;
-  ReportProblemAndWait("three");
-  CountProblem();
+  tProblems scripted(/*waitForEnter=*/false);
+  scripted.ReportAndWait("three");
+  scripted.Count();
   EXPECT_EQ(console.Reads, 1);
   EXPECT_EQ(console.Out, "one\ntwo\nthree\n");
-  EXPECT_EQ(console.Problems, 4);
+  EXPECT_EQ(problems.Total(), 2);
+  EXPECT_EQ(scripted.Total(), 2);
+  // Nobody was told to press Enter: the input is no terminal.
+  EXPECT_EQ(console.Notices, "");
+}
+
+TEST(Console, AWaitAtATerminalSaysSoOnStandardError) {
+  tFakeConsole console;
+  console.InputFromTerminal = true;
+  console.Input = {""};
+  tProblems problems;
+  problems.ReportAndWait("Error: Cannot read p.htm");
+  EXPECT_EQ(console.Out, "Error: Cannot read p.htm\n");
+  EXPECT_EQ(console.Notices, "(press Enter to go on)\n");
+  EXPECT_EQ(console.Reads, 1);
+  // A run that does not wait says nothing of Enter.
+  tProblems scripted(/*waitForEnter=*/false);
+  scripted.ReportAndWait("Error: Cannot read q.htm");
+  EXPECT_EQ(console.Notices, "(press Enter to go on)\n");
 }
 
 TEST(Console, SummaryLine) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Errors.h"
+#include "InjectedFault.h"
 #include "TestUtil.h"
 
 namespace {

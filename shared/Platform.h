@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +38,10 @@ std::string ConsoleText(std::string_view text);
 // A modal box with the text and an OK button; without a window system (POSIX) the text
 // goes to standard error instead.
 void ShowMessageBox(const std::string& text);
-// True when standard error goes to a terminal (a console window on Windows).
+// True when standard error goes to, or standard input comes from, a terminal (a console
+// window on Windows).
 bool StdErrIsTerminal();
+bool StdInIsTerminal();
 
 // The console's line end: CR LF on Windows, LF elsewhere.
 extern const char kConsoleLineEnd[];
@@ -212,62 +213,13 @@ class tReplacementFile {
 void* AllocateLargeBlock(size_t size);
 void FreeLargeBlock(void* block, size_t size);
 
-// Test seam: while a tInjectedFault lives, the replacement files' own call at `Step` fails
-// with the system error `Code` (an errno value on POSIX, a GetLastError code on Windows), a
-// write only once `BytesBefore` more bytes went through. Each backend's clean-up and message
-// then run as for a real failure. Only tests create one; it puts back the fault that was in
-// force before it, so a test that fails cannot leave its fault behind.
-class tInjectedFault {
- public:
-  enum tStep { Write, Close, Rename, Start };
-  tInjectedFault(tStep step, int code, size_t bytesBefore = 0)
-      : Step(step), Code(code), BytesBefore(bytesBefore), previous_(active_) {
-    active_ = this;
-  }
-  // No failure: `pause` runs each time a replacement file starts, so that a test can change
-  // the directory between the look at a page and its save.
-  explicit tInjectedFault(std::function<void()> pause)
-      : Step(Start), Code(0), BytesBefore(0), previous_(active_), pause_(std::move(pause)) {
-    active_ = this;
-  }
-  ~tInjectedFault() { active_ = previous_; }
-  tInjectedFault(const tInjectedFault&) = delete;
-  tInjectedFault& operator=(const tInjectedFault&) = delete;
-
-  // For the backends: the error code when the call at `step` must fail now, else 0. A write
-  // that may still pass some bytes gets its `size` cut to them instead.
-  static int Fails(tStep step, size_t* size = nullptr) {
-    tInjectedFault* f = active_;
-    if (!f || f->Step != step) return 0;
-    if (f->pause_) f->pause_();
-    if (step == Write && f->BytesBefore > 0) {
-      if (*size > f->BytesBefore) *size = f->BytesBefore;
-      f->BytesBefore -= *size;
-      return 0;
-    }
-    return f->Code;
-  }
-
-  const tStep Step;
-  const int Code;
-  size_t BytesBefore;
-
- private:
-  tInjectedFault* previous_;
-  std::function<void()> pause_;
-  inline static tInjectedFault* active_ = nullptr;
-};
 // This platform's codes for a full disk and a refused access, for tests that run on both.
 extern const int kErrorDiskFull;      // ENOSPC, ERROR_DISK_FULL
 extern const int kErrorAccessDenied;  // EACCES, ERROR_ACCESS_DENIED
 
 // An embedded resource of the program: on Windows from the executable's resources, on
-// POSIX from byte arrays compiled in (see tResourceRegistration).
+// POSIX from the table `kResources` of byte arrays compiled in (cmake/EmbedBytes.cmake),
+// rows named "<type>/<name>"; a program that looks for none needs no table.
 bool FindResource(const std::string& type, const std::string& name, std::string_view& bytes);
-
-// Registers compiled-in bytes under a type and name (POSIX builds; harmless elsewhere).
-struct tResourceRegistration {
-  tResourceRegistration(const char* type, const char* name, const unsigned char* data, size_t size);
-};
 
 }  // namespace plat

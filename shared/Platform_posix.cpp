@@ -15,6 +15,7 @@
 #include <map>
 
 #include "Errors.h"
+#include "InjectedFault.h"
 #include "Platform.h"
 #include "TempName.h"
 
@@ -112,6 +113,10 @@ const char kConsoleLineEnd[] = "\n";
 
 bool StdErrIsTerminal() {
   return isatty(STDERR_FILENO) == 1;
+}
+
+bool StdInIsTerminal() {
+  return isatty(STDIN_FILENO) == 1;
 }
 
 // --- Paths --------------------------------------------------------------------------------
@@ -567,7 +572,9 @@ tReplacementFile::tReplacementFile(const tFileSpot& spot) : target_(spot.Dir->Pa
 void tReplacementFile::Start(const std::string& dirIn, const std::string& base, bool exists,
                              uint32_t mode, uint32_t uid, uint32_t gid, const tDirectory* known,
                              bool unnamed) {
-  tInjectedFault::Fails(tInjectedFault::Start);
+  if (const int code = tInjectedFault::Fails(tInjectedFault::Start)) {
+    Fail("Cannot create file", target_, code);
+  }
   const int dir = static_cast<int>(dir_);
   name_ = dirIn + base;
   temp_ = dirIn + TempNameFor(base, known ? known->pid_ : static_cast<uint32_t>(getpid()));
@@ -655,26 +662,6 @@ void* AllocateLargeBlock(size_t size) {
 
 void FreeLargeBlock(void* block, size_t size) {
   if (block) munmap(block, size);
-}
-
-// --- Embedded resources -------------------------------------------------------------------
-
-static std::map<std::string, std::string_view>& Resources() {
-  static std::map<std::string, std::string_view> table;
-  return table;
-}
-
-tResourceRegistration::tResourceRegistration(const char* type, const char* name,
-                                             const unsigned char* data, size_t size) {
-  Resources()[std::string(type) + "/" + name] =
-      std::string_view(reinterpret_cast<const char*>(data), size);
-}
-
-bool FindResource(const std::string& type, const std::string& name, std::string_view& bytes) {
-  auto it = Resources().find(type + "/" + name);
-  if (it == Resources().end()) return false;
-  bytes = it->second;
-  return true;
 }
 
 }  // namespace plat

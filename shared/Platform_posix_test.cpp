@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Errors.h"
+#include "InjectedFault.h"
 #include "Platform.h"
 #include "TestUtil.h"
 #include "TxtFile.h"

@@ -4,6 +4,7 @@
 // Our headers come first: <windows.h> then defines MessageBox and FindResource as macros,
 // which are dropped again below so that our own names of those words stay intact.
 #include "Errors.h"
+#include "InjectedFault.h"
 #include "Platform.h"
 #include "TempName.h"
 #include "Utf8.h"
@@ -147,6 +148,11 @@ const char kConsoleLineEnd[] = "\r\n";
 bool StdErrIsTerminal() {
   DWORD mode;
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+bool StdInIsTerminal() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
 // --- Paths --------------------------------------------------------------------------------
@@ -353,7 +359,9 @@ static BOOL RenameFile(const std::string& from, const std::string& to) {
 }
 
 tReplacementFile::tReplacementFile(const std::string& target) : target_(target) {
-  tInjectedFault::Fails(tInjectedFault::Start);
+  if (const int code = tInjectedFault::Fails(tInjectedFault::Start)) {
+    Fail("Cannot create file", AbsolutePath(target), static_cast<DWORD>(code));
+  }
   // The names in UTF-8, as a listing gives them back: the clean-up of a killed run then
   // knows the temporary name whatever code page the page's name came in.
   name_ = Narrow(Wide(target));
@@ -439,9 +447,6 @@ void FreeLargeBlock(void* block, size_t) {
 }
 
 // --- Embedded resources -------------------------------------------------------------------
-
-tResourceRegistration::tResourceRegistration(const char*, const char*, const unsigned char*,
-                                             size_t) {}
 
 bool FindResource(const std::string& type, const std::string& name, std::string_view& bytes) {
   HRSRC res = FindResourceA(nullptr, name.c_str(), type.c_str());

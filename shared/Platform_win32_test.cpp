@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Errors.h"
+#include "InjectedFault.h"
 #include "Platform.h"
 #include "TempName.h"
 #include "TestUtil.h"

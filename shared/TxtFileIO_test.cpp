@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Errors.h"
+#include "InjectedFault.h"
 #include "OutputFile.h"
 #include "Platform.h"
 #include "TestUtil.h"
@@ -161,6 +162,7 @@ TEST(TxtFileSave, FailureNeverLosesThePage) {
       {"disk full at the last bytes", F::Write, plat::kErrorDiskFull, 7 + 200000 * 6 - 3,
        "Cannot write file"},
       {"closing refused", F::Close, plat::kErrorAccessDenied, 0, "Cannot write file"},
+      {"creating refused", F::Start, plat::kErrorAccessDenied, 0, "Cannot create file"},
       {"replacing refused", F::Rename, plat::kErrorAccessDenied, 0, "Cannot replace file"},
   };
   tScopedTempDir dir;

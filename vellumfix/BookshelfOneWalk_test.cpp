@@ -13,17 +13,13 @@
 #include "Bookshelf.h"
 #include "BookshelfReference.h"
 #include "Console.h"
+#include "EmbeddedBytes.h"
 #include "StrUtil.h"
 #include "TestUtil.h"
 
-// The pages compiled into the test (BookshelfPages.cpp, made by EmbedPages.cmake).
-struct tPageFixture {
-  const char* Name;
-  const unsigned char* Bytes;
-  size_t Size;
-};
-extern const tPageFixture kPageFixtures[];
-extern const size_t kPageFixtureCount;
+// The pages compiled into the test (BookshelfPages.cpp, made by cmake/EmbedBytes.cmake).
+extern const embeddedrec kPageFixtures[];
+extern const size_t kPageFixturesCount;
 
 namespace {
 
@@ -90,13 +86,13 @@ bool SameOnPage(const tLines& page) {
   return true;
 }
 
-const tPageFixture* FixtureNamed(std::string_view name) {
-  for (size_t i = 0; i < kPageFixtureCount; ++i)
+const embeddedrec* FixtureNamed(std::string_view name) {
+  for (size_t i = 0; i < kPageFixturesCount; ++i)
     if (name == kPageFixtures[i].Name) return &kPageFixtures[i];
   return nullptr;
 }
 
-std::string BytesOf(const tPageFixture& page) {
+std::string BytesOf(const embeddedrec& page) {
   return std::string(reinterpret_cast<const char*>(page.Bytes), page.Size);
 }
 
@@ -105,8 +101,8 @@ std::string BytesOf(const tPageFixture& page) {
 TEST(BookshelfOneWalk, SavesTheSameBytesOnEveryKnownPage) {
   tScopedTempDir dir;
   size_t pages = 0;
-  for (size_t i = 0; i < kPageFixtureCount; ++i) {
-    const tPageFixture& fixture = kPageFixtures[i];
+  for (size_t i = 0; i < kPageFixturesCount; ++i) {
+    const embeddedrec& fixture = kPageFixtures[i];
     if (EndsWith(".expected", fixture.Name)) continue;
     SCOPED_TRACE(fixture.Name);
     WriteFileBytes(dir.Path() + "page.html", BytesOf(fixture));
@@ -127,7 +123,7 @@ TEST(BookshelfOneWalk, SavesTheSameBytesOnEveryKnownPage) {
 }
 
 TEST(BookshelfOneWalk, EveryPassAgreesOnKnownPages) {
-  for (size_t i = 0; i < kPageFixtureCount; ++i) {
+  for (size_t i = 0; i < kPageFixturesCount; ++i) {
     SCOPED_TRACE(kPageFixtures[i].Name);
     tLines lines;
     std::string bytes = BytesOf(kPageFixtures[i]);
@@ -140,8 +136,8 @@ TEST(BookshelfOneWalk, EveryPassAgreesOnKnownPages) {
 }
 
 TEST(BookshelfOneWalk, GeneratedPageComesOutAsExpected) {
-  const tPageFixture* page = FixtureNamed("bench");
-  const tPageFixture* expected = FixtureNamed("bench.expected");
+  const embeddedrec* page = FixtureNamed("bench");
+  const embeddedrec* expected = FixtureNamed("bench.expected");
   ASSERT_TRUE(page && expected);
   tScopedTempDir dir;
   WriteFileBytes(dir.Path() + "bookshelf.html", BytesOf(*page));

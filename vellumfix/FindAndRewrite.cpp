@@ -11,7 +11,8 @@
 #include "TempName.h"
 #include "TxtFile.h"
 
-rewritetally FindAndRewriteBookshelf(const std::string& location) {
+rewritetally FindAndRewriteBookshelf(const std::string& location, bool waitForEnter) {
+  tProblems problems(waitForEnter);
   std::string dir = location;
   std::string pattern;
   if (EndsWith(".html", dir) || EndsWith(".htm", dir)) {
@@ -25,8 +26,10 @@ rewritetally FindAndRewriteBookshelf(const std::string& location) {
   // being walked could show it again.
   const std::vector<std::string> names = plat::ListDirectory(pattern);
   if (names.empty()) {
-    ReportProblemAndWait("Error: No input file[s] found in " + dir);
-    return {};
+    problems.ReportAndWait("Error: No input file[s] found in " + dir);
+    rewritetally none;
+    none.Problems = problems.Total();
+    return none;
   }
 
   const std::string dirPart = plat::DirPart(dir);
@@ -52,19 +55,20 @@ rewritetally FindAndRewriteBookshelf(const std::string& location) {
     if (opened != plat::tOpenResult::Opened) {
       page.Clear();
       if (opened == plat::tOpenResult::Outside)
-        ReportProblemAndWait("Error: " + path + " leads outside " + folderPath);
+        problems.ReportAndWait("Error: " + path + " leads outside " + folderPath);
       else
-        ReportProblemAndWait("Error: Cannot read " + path);
+        problems.ReportAndWait("Error: Cannot read " + path);
       ++tally.Skipped;
       continue;
     }
     page.FileName = path;  // messages name the page as listed
-    if (RewriteBookshelfPage(page).BodyMissing) ReportProblem("didn't find body");
+    if (RewriteBookshelfPage(page).BodyMissing) problems.Report("didn't find body");
     // Asked to stop: the new page is dropped before anything of it is written.
     if (StopAsked()) StopRun("Stopped before " + path + " was rewritten; it is as it was.");
     page.Save();
     page.Clear();
     ++tally.Rewritten;
   }
+  tally.Problems = problems.Total();
   return tally;
 }

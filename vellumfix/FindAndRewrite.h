@@ -14,8 +14,10 @@
 struct rewritetally {
   int Rewritten = 0;
   int Skipped = 0;       // pages that could not be read or lead out of their folder
+  int Problems = 0;      // problems reported
   bool Listed = false;   // the listing found entries
   std::string Location;  // the location as messages show it
   std::string NearMiss;  // a listed "bookshelf.htm", which is not rewritten
 };
-rewritetally FindAndRewriteBookshelf(const std::string& location);
+// `waitForEnter` is off in a build script's run, which never stops for a person.
+rewritetally FindAndRewriteBookshelf(const std::string& location, bool waitForEnter = true);

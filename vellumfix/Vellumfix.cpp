@@ -42,13 +42,13 @@ int VellumfixMain(const std::string& commandLine) {
   const tParseResult parsed = TakeOptions(tokens, table, settings);
   // A build script's run never stops for a person, not even after a mistake that comes
   // before -strict on the command line.
-  if (strict) Console().WaitForEnter = false;
-  ReportParse(parsed, settings);
+  tProblems commandProblems(!strict);
+  ReportParse(parsed, settings, commandProblems);
   rewritetally tally;
-  if (!parsed.ErrorFlag) tally = FindAndRewriteBookshelf(table[0].OptValue);
+  if (!parsed.ErrorFlag) tally = FindAndRewriteBookshelf(table[0].OptValue, !strict);
   if (!strict) return 0;
 
-  const int problems = Console().Problems;
+  const int problems = commandProblems.Total() + tally.Problems;
   // Nothing rewritten and nothing reported yet: say why.
   if (tally.Listed && tally.Rewritten == 0 && tally.Skipped == 0)
     WriteMsg(NothingRewrittenLine(tally));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Console.h"
+#include "InjectedFault.h"
 #include "Platform.h"
 #include "TxtFile.h"
 
@@ -33,8 +34,8 @@ bool PathExists(const std::string& path);
 std::string ListNames(const std::string& dir);
 
 // Installed for its lifetime as the console. Out holds every byte written, with the
-// platform's line ends turned into "\n"; Boxes the message box texts; Input the lines that
-// reads return, then the end of input.
+// platform's line ends turned into "\n"; Boxes the message box texts; Notices the notes; Input the
+// lines that reads return, then the end of input.
 class tFakeConsole : public tConsole {
  public:
   tFakeConsole();
@@ -43,9 +44,13 @@ class tFakeConsole : public tConsole {
   bool Flush() override { return !FailWrites; }
   tReadResult ReadLine(std::string& line) override;
   void MessageBox(const std::string& text) override { Boxes += text + "\n"; }
+  bool InputIsTerminal() override { return InputFromTerminal; }
+  void Notice(std::string_view text) override { Notices += std::string(text) + "\n"; }
 
   std::string Out;
   std::string Boxes;
+  std::string Notices;  // what went to standard error
+  bool InputFromTerminal = false;
   std::deque<std::string> Input;
   int Reads = 0;  // reads made, end of input included
   bool FailWrites = false;
