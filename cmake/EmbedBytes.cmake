@@ -1,4 +1,4 @@
-# Files compiled into a program as a table of byte arrays (shared/EmbeddedBytes.h).
+# Files compiled into a program as a table of byte arrays (shared/platform/EmbeddedBytes.h).
 #
 #   helptools_embed_bytes(<out.cpp> <table> <name>=<path>...)
 # adds a rule that writes <out.cpp>, defining `const embeddedrec <table>[]` with one row per

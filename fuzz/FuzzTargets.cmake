@@ -2,7 +2,7 @@
 # executables of them, fuzz/replay/ replays the committed corpus through them in CTest. The
 # includer defines helptools_fuzz_target(NAME SOURCE LIBS...) first.
 add_library(fuzz_util STATIC ${CMAKE_CURRENT_LIST_DIR}/FuzzUtil.cpp)
-target_link_libraries(fuzz_util PUBLIC txtlib testutil PRIVATE project_warnings)
+target_link_libraries(fuzz_util PUBLIC shell testutil PRIVATE project_warnings)
 
 helptools_fuzz_target(cmdline ${CMAKE_CURRENT_LIST_DIR}/CmdLineFuzzer.cpp navstamp_lib vellumfix_lib)
 helptools_fuzz_target(load_save ${CMAKE_CURRENT_LIST_DIR}/LoadSaveFuzzer.cpp)
