@@ -29,6 +29,26 @@ tParserSettings NavstampParserSettings() {
                           "JPN | PTB]"};
   settings.ExampleLines = {" Examples: navstamp -path c:\\test",
                            "           navstamp -path x:\\directory -lang fra"};
+  settings.HelpLines = {
+      " More options (their names in any case):",
+      "   -dir <directory>  the same as -path",
+      "   -lang DEU         German tool tips, besides the languages above",
+      "   -y, /y            start without asking",
+      "   -restamp          first take out the tables navstamp wrote on a page before;",
+      "                     a page already stamped so is not rewritten (its time kept)",
+      "   -check            write nothing and ask nothing; name each page a -restamp",
+      "                     run would change",
+      "   -strict           never wait for Enter; status 2 after a problem or when no",
+      "                     page was stamped",
+      "   --version         the version and the licence",
+      "",
+      " Exit status:",
+      "   0      the run ended in order, also after reporting problems",
+      "   1      a file could not be written, or the console failed",
+      "   2      -check: a page would change, or a problem was reported;",
+      "          -strict: a problem was reported, or no page was stamped",
+      "   128+n  stopped by signal n (130: Ctrl-C), with a line on standard error",
+  };
   return settings;
 }
 
@@ -66,10 +86,13 @@ int Verdict(const navswitchrec& switches, const stamptallyrec& tally,
 
 int NavstampMain(const std::string& commandLine) {
   const tTokenList tokens = CommandTokens(commandLine);
+  const tInfoRequest info = InfoRequestOf(tokens);
+  if (info == tInfoRequest::Version) return WriteVersion("navstamp");
 
   WriteMsg("Navstamp v03 (09/16/2009)");
   WriteMsg("by Havrelin");
   WriteMsg("");
+  if (info == tInfoRequest::Help) return WriteHelp(NavstampParserSettings());
 
   navswitchrec switches;
   std::vector<optionrec> table = NavstampOptions(switches);

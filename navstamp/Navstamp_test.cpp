@@ -69,6 +69,80 @@ TEST(NavstampMain, AnEmptyCommandLineShowsTheUsage) {
   EXPECT_EQ(console.Reads, 0);
 }
 
+// --help or --version as the one word of the command line, in any case, quoted or not:
+// the usage text of a bare run, byte for byte, and the rest of the help; or the version.
+// Status 0, nothing read, nothing asked, no wait for Enter.
+TEST(NavstampMain, HelpAndVersionAloneOnTheCommandLine) {
+  std::string usage;
+  {
+    tFakeConsole bare;
+    NavstampMain("");
+    usage = bare.Out;
+  }
+  const struct {
+    const char* line;
+    bool help;
+  } cases[] = {
+      {"navstamp --help", true},     {"navstamp.exe --HELP", true},
+      {"navstamp \"--help\"", true}, {"navstamp ,--help; -y", true},
+      {"navstamp --version", false}, {"\"c:\\a b\\navstamp.exe\" --Version", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    tFakeConsole console;
+    console.InputFromTerminal = true;
+    console.Input = {"y"};
+    EXPECT_EQ(NavstampMain(c.line), 0);
+    EXPECT_EQ(console.Reads, 0);
+    EXPECT_EQ(console.Notices, "");  // no "(press Enter to go on)"
+    if (!c.help) {
+      EXPECT_EQ(console.Out, "navstamp (helptools) " HELPTOOLS_VERSION
+                             "\nMIT License. Copyright (c) 2026 the helptools authors.\n");
+      continue;
+    }
+    ASSERT_TRUE(console.Out.starts_with(usage)) << console.Out;
+    navswitchrec switches;
+    EXPECT_EQ(HelpTextFaults(console.Out, NavstampOptions(switches)), "");
+  }
+}
+
+// With any other word beside them, --help and --version are unknown options, as before.
+TEST(NavstampMain, HelpAndVersionBesideOtherWordsAreMistakes) {
+  tScopedTempDir dir;
+  const std::string path = "\"" + dir.Path() + "\"";
+  std::string usage;
+  {
+    tFakeConsole bare;
+    NavstampMain("");
+    usage = bare.Out.substr(std::string(kBanner).size());
+  }
+  const std::string help = "Syntax error: --help parameter is unrecognized.\n";
+  const std::string version = "Syntax error: --version parameter is unrecognized.\n";
+  struct Case {
+    std::string args;
+    std::string out;  // after the banner
+    int status;
+  };
+  const Case cases[] = {
+      {"--help -y", help + usage, 0},
+      {"-y --HELP", "Syntax error: --help parameter is unrecognized.\n" + usage, 0},
+      {"--help --version", help + version + usage, 0},
+      {"--help --help", help + help + usage, 0},
+      {"-help", "Syntax error: -help parameter is unrecognized.\n" + usage, 0},
+      {"--helps", "Syntax error: --helps parameter is unrecognized.\n" + usage, 0},
+      {"help", "Syntax error: What does \"help\" mean?\n" + usage, 0},
+      {"-path " + path + " --version", version, 0},
+      {"--help -strict -path " + path, help + "0 pages stamped, 0 skipped, 1 problem.\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    tFakeConsole console;
+    EXPECT_EQ(NavstampMain("navstamp " + c.args), c.status);
+    EXPECT_EQ(console.Out, kBanner + c.out);
+    EXPECT_FALSE(PathExists(dir.Path() + "573.png"));
+  }
+}
+
 // A help set of two pages (b.htm without "<body" when asked) and a table of contents with
 // the given entry lines; no toc.htm when there are none.
 void MakeHelpSet(const std::string& dir, const std::vector<std::string>& entries, bool bodyless) {

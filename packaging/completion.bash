@@ -1,5 +1,6 @@
-# Bash completion for navstamp and vellumfix, installed under both names: the options,
-# the language codes after -lang and directories after -path (or -dir).
+# Bash completion for navstamp and vellumfix, installed under both names: the options
+# (--help and --version as the first word only), the language codes after -lang and
+# directories after -path (or -dir).
 
 _helptools() {
   local cur prev words cword options program=${1##*/}
@@ -24,6 +25,8 @@ _helptools() {
   else
     options='-path -dir -date -year -y -strict'
   fi
+  # --help and --version work only as the one word of the command line.
+  [ "$cword" -eq 1 ] && options+=' --help --version'
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
 }
 complete -F _helptools navstamp vellumfix

@@ -28,16 +28,20 @@ check() {
   COMP_POINT=${#line}
   COMPREPLY=()
   _helptools "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | xargs)
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd " ")
   if [ "$got" != "$want" ]; then
     echo "FAIL: '$line' offers '$got', expected '$want'"
     failed=1
   fi
 }
 
-check "navstamp -" "-check -dir -lang -path -restamp -strict -y"
+check "navstamp -" "--help --version -check -dir -lang -path -restamp -strict -y"
 check "navstamp -r" "-restamp"
-check "vellumfix -" "-date -dir -path -strict -y -year"
+check "vellumfix -" "--help --version -date -dir -path -strict -y -year"
+check "navstamp --" "--help --version"
+check "vellumfix --v" "--version"
+check "navstamp -y -" "-check -dir -lang -path -restamp -strict -y"
+check "vellumfix -path x --" ""
 check "navstamp -lang " "DEU ENU ESN FRA ITA JPN KOR PTB"
 check "navstamp -LANG fr" "FRA"
 check "vellumfix -lang " ""

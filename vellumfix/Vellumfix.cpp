@@ -19,6 +19,23 @@ tParserSettings VellumfixParserSettings() {
   settings.PauseAfterError = true;
   settings.SyntaxLines = {" Syntax:  vellumfix -path <directory>"};
   settings.ExampleLines = {" Example: vellumfix -path c:\\test"};
+  settings.HelpLines = {
+      " More options (their names in any case):",
+      "   -path <location>  also a page name or pattern ending in .html or .htm; only",
+      "                     pages named bookshelf.html (any case) are rewritten",
+      "   -dir <location>   the same as -path",
+      "   -date <value>     accepted (also -year); it changes nothing",
+      "   -y, /y            accepted; vellumfix never asks",
+      "   -strict           never wait for Enter; status 2 after a problem or when no",
+      "                     bookshelf page was rewritten",
+      "   --version         the version and the licence",
+      "",
+      " Exit status:",
+      "   0      the run ended in order, also after reporting problems",
+      "   1      the page could not be written, or the console failed",
+      "   2      only with -strict: a problem was reported, or no page was rewritten",
+      "   128+n  stopped by signal n (130: Ctrl-C), with a line on standard error",
+  };
   settings.DirOptName = "dir";
   return settings;
 }
@@ -31,14 +48,17 @@ std::string NothingRewrittenLine(const rewritetally& tally) {
 
 int VellumfixMain(const std::string& commandLine) {
   const tTokenList tokens = CommandTokens(commandLine);
+  const tInfoRequest info = InfoRequestOf(tokens);
+  if (info == tInfoRequest::Version) return WriteVersion("vellumfix");
 
   WriteMsg("Vellumfix v02  (11/24/08)");
   WriteMsg("by Havrelin");
   WriteMsg("");
+  const tParserSettings settings = VellumfixParserSettings();
+  if (info == tInfoRequest::Help) return WriteHelp(settings);
 
   bool strict = false;
   std::vector<optionrec> table = VellumfixOptions(strict);
-  const tParserSettings settings = VellumfixParserSettings();
   const tParseResult parsed = TakeOptions(tokens, table, settings);
   // A build script's run never stops for a person, not even after a mistake that comes
   // before -strict on the command line.

@@ -88,6 +88,61 @@ TEST(VellumfixMain, EmptyCommandLine) {
   EXPECT_EQ(console.Reads, 0);
 }
 
+// --help or --version as the one word of the command line, in any case: the usage text of
+// a bare run and the rest of the help, or the version. Status 0, no pause.
+TEST(VellumfixMain, HelpAndVersionAloneOnTheCommandLine) {
+  for (const char* line : {"vellumfix --help", "vellumfix.exe --Help", "vellumfix '--version'"}) {
+    SCOPED_TRACE(line);
+    tFakeConsole console;
+    console.InputFromTerminal = true;
+    console.Input = {""};
+    EXPECT_EQ(VellumfixMain(line), 0);
+    EXPECT_EQ(console.Reads, 0);
+    EXPECT_EQ(console.Notices, "");  // no "(press Enter to go on)"
+    if (std::string(line).find("version") != std::string::npos) {
+      EXPECT_EQ(console.Out, "vellumfix (helptools) " HELPTOOLS_VERSION
+                             "\nMIT License. Copyright (c) 2026 the helptools authors.\n");
+      continue;
+    }
+    ASSERT_TRUE(console.Out.starts_with(kBanner + kUsage)) << console.Out;
+    bool strict = false;
+    EXPECT_EQ(HelpTextFaults(console.Out, VellumfixOptions(strict)), "");
+  }
+}
+
+// Beside any other word they are unknown options, reported with a pause as before, and a
+// strict run ends with status 2.
+TEST(VellumfixMain, HelpAndVersionBesideOtherWordsAreMistakes) {
+  tScopedTempDir temp;
+  WriteFileBytes(temp.Path() + "bookshelf.html", "<body>\n");
+  const std::string path = "\"" + temp.Path() + "\"";
+  struct tCase {
+    std::string args;
+    std::string out;  // after the banner
+    int status;
+  } cases[] = {
+      {"--help -y", "Syntax error: --help parameter is unrecognized.\n" + kUsage, 0},
+      {"--version --help",
+       "Syntax error: --version parameter is unrecognized.\n"
+       "Syntax error: --help parameter is unrecognized.\n" +
+           kUsage,
+       0},
+      {"-path " + path + " --VERSION", "Syntax error: --version parameter is unrecognized.\n", 0},
+      {"--help -strict -path " + path,
+       "Syntax error: --help parameter is unrecognized.\n0 pages rewritten, 0 skipped, 1 "
+       "problem.\n",
+       2},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.args);
+    tFakeConsole console;
+    console.Input = {"", ""};
+    EXPECT_EQ(VellumfixMain("vellumfix " + c.args), c.status);
+    EXPECT_EQ(console.Out, kBanner + c.out);
+    EXPECT_EQ(ReadFileBytes(temp.Path() + "bookshelf.html"), "<body>\n");
+  }
+}
+
 TEST(VellumfixMain, StrictRunsNeverPauseAndEndWithStatus2AfterAProblemOrNoWork) {
   struct tCase {
     const char* name;

@@ -138,6 +138,34 @@ tParseResult TakeOptions(const tTokenList& tokens, std::vector<optionrec>& table
   return tParser(table, settings).Run(tokens);
 }
 
+tInfoRequest InfoRequestOf(const tTokenList& tokens) {
+  if (tokens.size() != 1) return tInfoRequest::None;
+  const std::string word = LowerAscii(tokens[0]);
+  if (word == "--help") return tInfoRequest::Help;
+  if (word == "--version") return tInfoRequest::Version;
+  return tInfoRequest::None;
+}
+
+static void WriteUsage(const tParserSettings& settings) {
+  WriteMsg("");
+  for (const std::string& line : settings.SyntaxLines) WriteMsg(line);
+  WriteMsg("");
+  for (const std::string& line : settings.ExampleLines) WriteMsg(line);
+  WriteMsg("");
+}
+
+int WriteHelp(const tParserSettings& settings) {
+  WriteUsage(settings);
+  for (const std::string& line : settings.HelpLines) WriteMsg(line);
+  return 0;
+}
+
+int WriteVersion(const std::string& program) {
+  WriteMsg(program + " (helptools) " HELPTOOLS_VERSION);
+  WriteMsg("MIT License. Copyright (c) 2026 the helptools authors.");
+  return 0;
+}
+
 void ReportParse(const tParseResult& parsed, const tParserSettings& settings, tProblems& problems) {
   for (const std::string& problem : parsed.Problems) {
     // The pause lets a console window show the message until Enter is pressed.
@@ -148,11 +176,7 @@ void ReportParse(const tParseResult& parsed, const tParserSettings& settings, tP
     }
   }
   if (!parsed.ShowUsage) return;
-  WriteMsg("");
-  for (const std::string& line : settings.SyntaxLines) WriteMsg(line);
-  WriteMsg("");
-  for (const std::string& line : settings.ExampleLines) WriteMsg(line);
-  WriteMsg("");
+  WriteUsage(settings);
   problems.Count();  // the command line lacks its directory
 }
 

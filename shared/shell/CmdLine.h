@@ -29,6 +29,8 @@ struct tParserSettings {
   bool PauseAfterError = false;
   std::vector<std::string> SyntaxLines;
   std::vector<std::string> ExampleLines;
+  // What --help prints after the usage text: the other options and the exit statuses.
+  std::vector<std::string> HelpLines;
   std::string DirOptName = "dir";  // the row whose empty value brings up the usage text
 };
 
@@ -41,6 +43,16 @@ struct tParseResult {
   // Set when no directory was given: the usage text is due.
   bool ShowUsage = false;
 };
+
+// A command line that asks for information instead of a run: its one word is --help or
+// --version, in any case. Any other command line, also one with more words, is a run's.
+enum class tInfoRequest { None, Help, Version };
+tInfoRequest InfoRequestOf(const tTokenList& tokens);
+// --help: the usage text, as a run without a directory prints it, then the settings' help
+// lines. Counts no problem. Returns the exit status, 0.
+int WriteHelp(const tParserSettings& settings);
+// --version: "<program> (helptools) <version>" and the licence line. Returns 0.
+int WriteVersion(const std::string& program);
 
 // Checks every token against `table` and stores values and switches. Prints nothing: what
 // it found is in the result, for ReportParse.

@@ -152,3 +152,39 @@ TEST(CommandTokens, DropsTheProgramPath) {
   EXPECT_EQ(CommandTokens("\"C:\\My Tools\\navstamp.exe\" -path x"), (tTokenList{"-path", "x"}));
   EXPECT_EQ(CommandTokens(""), tTokenList{});  // no path to drop: nothing happens
 }
+
+TEST(InfoRequestOf, OnlyALoneHelpOrVersionWord) {
+  struct Case {
+    const char* line;
+    tInfoRequest request;
+  } cases[] = {
+      {"--help", tInfoRequest::Help},
+      {"--HELP", tInfoRequest::Help},
+      {"\"--help\"", tInfoRequest::Help},
+      {"--version", tInfoRequest::Version},
+      {"--Version ;-y", tInfoRequest::Version},
+      {"", tInfoRequest::None},
+      {"-help", tInfoRequest::None},
+      {"help", tInfoRequest::None},
+      {"--helps", tInfoRequest::None},
+      {"-version", tInfoRequest::None},
+      {"--help -y", tInfoRequest::None},
+      {"-path x --help", tInfoRequest::None},
+      {"--help --help", tInfoRequest::None},
+      {"--version --help", tInfoRequest::None},
+  };
+  for (const Case& c : cases) {
+    tTokenList tokens;
+    SplitParams(c.line, tokens);
+    EXPECT_EQ(InfoRequestOf(tokens), c.request) << c.line;
+  }
+}
+
+// The help begins with the usage text a run without a directory prints.
+TEST(WriteHelp, UsageTextThenTheHelpLines) {
+  tFakeConsole console;
+  tTable t;
+  t.settings.HelpLines = {"H1", "", "H2"};
+  EXPECT_EQ(WriteHelp(t.settings), 0);
+  EXPECT_EQ(console.Out, std::string(kUsage) + "H1\n\nH2\n");
+}

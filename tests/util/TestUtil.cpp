@@ -131,3 +131,32 @@ std::string ExpectedSaveError(const tSaveFault& fault, const std::string& path) 
   return std::string(fault.What) + " \"" + plat::AbsolutePath(path) + "\". " +
          plat::ErrorText(fault.Code);
 }
+
+static bool NamesWord(const std::string& text, const std::string& word) {
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    const char before = at > 0 ? text[at - 1] : ' ';
+    const char after = end < text.size() ? text[end] : ' ';
+    if (std::string_view(" [(").find(before) != std::string_view::npos &&
+        std::string_view(" ,])").find(after) != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
+std::string HelpTextFaults(const std::string& help, const std::vector<optionrec>& table) {
+  std::string faults;
+  for (const optionrec& row : table) {
+    for (const std::string& word : row.OptWords)
+      if (!NamesWord(help, word)) faults += "no " + word + "; ";
+  }
+  for (const char* status : {"0", "1", "2", "128+n"}) {
+    if (help.find(std::string("\n   ") + status + " ") == std::string::npos)
+      faults += std::string("no status ") + status + "; ";
+  }
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() >= 80) faults += "too long: " + line + "; ";
+  }
+  return faults;
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CmdLine.h"
 #include "Console.h"
 #include "InjectedFault.h"
 #include "Platform.h"
@@ -74,3 +75,9 @@ struct tSaveFault {
 std::string SaveFailure(tTxtFile& doc, const tSaveFault& fault);
 // The text a save that fails so reports for `path`: the full path and the system's reason.
 std::string ExpectedSaveError(const tSaveFault& fault, const std::string& path);
+
+// What is amiss in the whole output of a program's --help for its option `table`: each
+// option word it does not name (as a word: a blank, "[" or "(" before it, a blank, ",", "]"
+// or ")" after it), each exit status (0, 1, 2, 128+n) without a line of its own, each line too long
+// for an 80-column console. Empty when nothing is.
+std::string HelpTextFaults(const std::string& help, const std::vector<optionrec>& table);
