@@ -2,7 +2,7 @@
 # Checks what a user gets from `cmake --install` and from the .deb: both programs, their
 # compressed manual pages, copyright, changelog and bash completion in place, lintian
 # finding no error in the .deb (when lintian is installed), and the unpacked navstamp and
-# vellumfix working on the sample set.
+# vellumfix working on the sample set, and their --version naming the package's version.
 #   check_deb.sh <build dir> <source dir> <scratch dir>
 set -euo pipefail
 build=$1
@@ -49,6 +49,19 @@ for page in navstamp vellumfix; do
     warnings=$(gzip -dc "$root/share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1)
     [ -z "$warnings" ] || fail "$page.1: $warnings"
   fi
+done
+
+# --version and the manual pages name the package's upstream version.
+upstream=$(dpkg-deb -f "${debs[0]}" Version)
+upstream=${upstream%-*}
+for program in navstamp vellumfix; do
+  "$root/bin/$program" --version </dev/null >"$scratch/$program.version" ||
+    fail "$program --version failed"
+  got=$(head -n 1 "$scratch/$program.version")
+  [ "$got" = "$program (helptools) $upstream" ] ||
+    fail "$program --version says \"$got\"; the package is $upstream"
+  grep -q "^\.TH .* \"helptools $upstream\"" "$src/docs/$program.1" ||
+    fail "docs/$program.1 is not the page of helptools $upstream"
 done
 
 # It fails on errors only: warnings are advice, and they change between lintian's releases.
