@@ -36,22 +36,32 @@ std::vector<tReachedPage::stamprec> tReachedPage::Stamps() const {
   return stamps;
 }
 
+namespace {
+
+// Inserts into `page` one table per stamp, in `texts`, as a restamp run puts them back;
+// `tables` keeps the tables, which the page views. Gives the last table's placement.
+tPlacement ReplayStamps(tPage& page, const std::vector<tReachedPage::stamprec>& stamps,
+                        const navtextrec& texts, std::vector<std::string>& tables) {
+  tPlacement placement = tPlacement::Placed;
+  tables.reserve(stamps.size());  // no reallocation: the page keeps views of them
+  for (const tReachedPage::stamprec& s : stamps) {
+    tables.push_back(NavigationTable(s.PageFile, s.Next, s.Prev, texts));
+    placement = page.InsertTable(s.Anchor, tables.back());
+  }
+  return placement;
+}
+
+}  // namespace
+
 tPlacement CheckPage(std::string_view text, bool asSaved, std::string_view anchor,
                      std::string_view table, tReachedPage& page, const navtextrec& texts) {
   tPage checked(text);
   checked.RemoveTables();
-  tPlacement placement = tPlacement::Placed;
   std::vector<std::string> tables;
-  if (page.StampCount == 1) {
-    placement = checked.InsertTable(anchor, table);
-  } else {
-    const std::vector<tReachedPage::stamprec> stamps = page.Stamps();
-    tables.reserve(stamps.size());  // the page keeps views of them
-    for (const tReachedPage::stamprec& s : stamps) {
-      tables.push_back(NavigationTable(s.PageFile, s.Next, s.Prev, texts));
-      placement = checked.InsertTable(s.Anchor, tables.back());
-    }
-  }
+  // A page listed once, the common case, has its table at hand already.
+  const tPlacement placement = page.StampCount == 1
+                                   ? checked.InsertTable(anchor, table)
+                                   : ReplayStamps(checked, page.Stamps(), texts, tables);
   page.WouldChange = !asSaved || !checked.IsUnchanged();
   return placement;
 }
@@ -77,15 +87,10 @@ std::string_view LanguageStampedIn(std::string_view text, const tReachedPage& pa
   const std::vector<tReachedPage::stamprec> stamps = page.Stamps();
   for (const languagerec& row : AllLanguages()) {
     if (row.Code == language) continue;
-    const navtextrec texts = TextsOf(row);
     tPage checked(text);
     checked.RemoveTables();
     std::vector<std::string> tables;
-    tables.reserve(stamps.size());  // the page keeps views of them
-    for (const tReachedPage::stamprec& s : stamps) {
-      tables.push_back(NavigationTable(s.PageFile, s.Next, s.Prev, texts));
-      checked.InsertTable(s.Anchor, tables.back());
-    }
+    ReplayStamps(checked, stamps, TextsOf(row), tables);
     if (checked.IsUnchanged()) return row.Code;
   }
   return {};
