@@ -10,23 +10,28 @@
 
 namespace {
 
-void WriteImageIfAbsent(const std::string& path, const std::string& resourceName) {
-  if (plat::FileExists(path)) return;
+// Made through the help directory's handle, only where no entry of that name is, never
+// through a link: one that appears while the image is written is left alone.
+void WriteImageIfAbsent(const plat::tDirectory& helpDir, const char* name,
+                        const std::string& resourceName) {
   std::string_view bytes;
   if (!plat::FindResource("EXEFILE", resourceName, bytes)) {
-    throw tFatalError("Cannot write file \"" + path + "\". The program lacks its image " +
-                      resourceName + ".");
+    throw tFatalError("Cannot write file \"" + helpDir.Path() + name +
+                      "\". The program lacks its image " + resourceName + ".");
   }
-  tOutputFile_File out(path);
-  out.WriteBlock(bytes.data(), static_cast<int32_t>(bytes.size()));
-  out.Commit();
+  plat::CreateFileIfAbsent(helpDir, name, bytes);
 }
 
 }  // namespace
 
+void WriteButtonImages(const plat::tDirectory& helpDir) {
+  WriteImageIfAbsent(helpDir, "573.png", "BROWSENEXT");
+  WriteImageIfAbsent(helpDir, "574.png", "BROWSEPREV");
+}
+
 void WriteButtonImages(const std::string& helpDir) {
-  WriteImageIfAbsent(helpDir + "573.png", "BROWSENEXT");
-  WriteImageIfAbsent(helpDir + "574.png", "BROWSEPREV");
+  const plat::tDirectory dir(helpDir);
+  WriteButtonImages(dir);
 }
 
 void ReportMissingImages(const std::string& helpDir, tProblems& problems) {

@@ -5,9 +5,13 @@
 #include <string>
 
 #include "Console.h"
+#include "Platform.h"
 
-// Writes 573.png and 574.png into `helpDir` unless a file of that name is there already.
-// Throws tFatalError when an image cannot be written.
+// Writes 573.png and 574.png into `helpDir`, through its handle, unless an entry of that name
+// is there already or appears meanwhile (see plat::CreateFileIfAbsent). Throws tFatalError
+// when an image cannot be written.
+void WriteButtonImages(const plat::tDirectory& helpDir);
+// The same with a directory opened for the call.
 void WriteButtonImages(const std::string& helpDir);
 
 // A check writes no image: reports each one that a run would add.

@@ -16,28 +16,6 @@
 
 namespace {
 
-// The first time a page of a folder below the help directory comes up, what a killed run
-// may have left in that folder goes (the help directory itself is cleared at the start). The
-// folder is locked for the rest of the run first, as a run working in it would lock it. No
-// wait for that lock: whoever holds it (another run, or this one by another name of the
-// folder) has cleared the folder already, and a run that waited could wait for itself.
-void ClearFolderOnce(const std::string& helpDir, const std::string& href,
-                     std::set<std::string>& cleared,
-                     std::vector<std::unique_ptr<plat::tDirectoryLock>>& locks) {
-  // A page of the help directory itself.
-  if (FindSeparator(href) == std::string::npos && href.find(':') == std::string::npos) return;
-  const std::string pageFile(PageFileOf(href));
-  if (IsOutsideHelpDir(pageFile)) return;
-  const std::string folder = plat::DirPart(pageFile);
-  if (!cleared.insert(folder).second) return;
-  auto lock = std::make_unique<plat::tDirectoryLock>();
-  if (lock->Try(helpDir + folder, plat::tDirectoryLock::Exclusive) == plat::tDirectoryLock::Busy) {
-    return;
-  }
-  locks.push_back(std::move(lock));
-  RemoveLeftoverTempFiles(helpDir + folder);
-}
-
 // Reads one topic line. A line that is neither a link nor table markup is reported, and one
 // line of input is read and discarded so that the user can take note before going on.
 TopicLink ReadTopic(std::string_view line, tProblems& problems) {
@@ -78,12 +56,15 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
   // What a run killed part way may have left beside the images and pages goes first (a
   // check changes nothing).
   tProblems problems(options.WaitForEnter);
+  // Both through the run's handle on the help directory, as the pages.
+  tStampRun run(helpDir, options, problems);
   if (options.Check) {
     ReportMissingImages(helpDir, problems);
   } else {
-    RemoveLeftoverTempFiles(helpDir);
-    WriteButtonImages(helpDir);
+    RemoveLeftoverTempFiles(*run.HelpDir, "");
+    WriteButtonImages(*run.HelpDir);
   }
+  run.ClearFolders = !options.Check;
   stamptallyrec tally;
   std::unique_ptr<tTxtFile> topics = ReadTopicLines(helpDir, problems);
   if (!topics) {
@@ -91,7 +72,6 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
     return tally;
   }
 
-  tStampRun run(helpDir, options, problems);
   if (options.Restamp || options.Check) {
     run.Reached.reserve(static_cast<size_t>(topics->Count()));
     run.Pages.reserve(static_cast<size_t>(topics->Count()));
@@ -100,13 +80,10 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
   const bool plain = !options.Restamp && !options.Check && !options.ReportFallback;
   auto progress = std::make_unique<tProgress>(topics->Count(),
                                               plain ? nullptr : tProgress::For(topics->Count()));
-  std::set<std::string> cleared = {""};
-  std::vector<std::unique_ptr<plat::tDirectoryLock>> folderLocks;
   auto stamp = [&](const TopicLink& cur, const TopicLink& next, const TopicLink& prev) {
     if (StopAsked()) StopBetweenPages(tally, *topics, options.Check);
     // A link out of the set ("http:", "mailto:") is a neighbour, not a page to stamp.
     if (HasScheme(cur.Href)) return;
-    if (!options.Check) ClearFolderOnce(helpDir, cur.Href, cleared, folderLocks);
     if (StampPage(helpDir, cur.Href, next, prev, texts, run)) {
       ++tally.Stamped;
     } else {

@@ -15,6 +15,7 @@
 #include "PageLinks.h"
 #include "Platform.h"
 #include "StrUtil.h"
+#include "TempName.h"
 
 namespace {
 
@@ -64,6 +65,21 @@ bool ReadWhole(plat::tInputFile& in, std::string& buffer, size_t room, std::stri
   }
   bytes = std::string_view(buffer.data() + room, have);
   return true;
+}
+
+// Clears the folder of the page at `spot` once in the run (see tStampRun::ClearFolders). No
+// wait for the folder's lock: whoever holds it (another run, or this one by another name of
+// the folder) has cleared the folder already, and a run that waited could wait for itself.
+void ClearFolderOnce(tStampRun& run, const plat::tFileSpot& spot) {
+  const std::string folder = plat::DirPart(spot.Path);
+  if (folder.empty() || !run.ClearedFolders.insert(folder).second) return;
+  auto lock = std::make_unique<plat::tDirectoryLock>();
+  if (lock->Try(run.HelpDir->Path() + folder, plat::tDirectoryLock::Exclusive) ==
+      plat::tDirectoryLock::Busy) {
+    return;
+  }
+  run.FolderLocks.push_back(std::move(lock));
+  RemoveLeftoverTempFiles(*run.HelpDir, folder);
 }
 
 // A table that could not go where the page's author would want it: said by checks and
@@ -172,6 +188,7 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
       run.Problems.Report(path + " cannot be read.");
       return false;
   }
+  if (run.ClearFolders) ClearFolderOnce(run, spot);
   std::string_view bytes;
   if (!ReadWhole(in, run.Buffers.Read, tStampRun::kTableRoom, bytes)) {
     // Saving now would replace the page with the table alone.

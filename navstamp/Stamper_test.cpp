@@ -16,6 +16,7 @@
 #include "OutputFile.h"
 #include "Platform.h"
 #include "StrUtil.h"
+#include "TempName.h"
 #include "TestUtil.h"
 
 namespace {
@@ -224,6 +225,41 @@ TEST(WriteButtonImages, AFailedWriteNamesTheFile) {
     EXPECT_NE(std::string(e.what()).find("573.png"), std::string::npos) << e.what();
   }
   EXPECT_EQ(ListNames(dir.Path()), "");
+}
+
+// A file put in an image's place after the look for it and before the image is in place:
+// the file stays as it is, the other image is written, and no temporary file stays.
+TEST(WriteButtonImages, AFileThatAppearsMeanwhileIsLeftAlone) {
+  tScopedTempDir dir;
+  int starts = 0;
+  {
+    plat::tInjectedFault appear([&] {
+      if (starts++ == 0) WriteFileBytes(dir.Path() + "573.png", "mine");
+    });
+    WriteButtonImages(dir.Path());
+  }
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "573.png"), "mine");
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "574.png"), SourceImage("574.png"));
+  EXPECT_EQ(ListNames(dir.Path()), "573.png 574.png");
+}
+
+// A toc entry whose folder is written percent-encoded: the leftovers of a killed run go from
+// the folder the page really is in.
+TEST(StampDirectory, ClearsTheFolderThePageIsFoundIn) {
+  tScopedTempDir dir;
+  tFakeConsole console;
+  std::filesystem::create_directories(dir.Path() + "d x");
+  WriteFileBytes(dir.Path() + "d x/p.htm", "<body>\n");
+  const std::string leftover = TempNameFor("p.htm", 4242);
+  WriteFileBytes(dir.Path() + "d x/" + leftover, "half");
+  WriteFileBytes(dir.Path() + "a.htm", "<body>\n");
+  WriteFileBytes(dir.Path() + "toc.htm", "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n"
+                                             "<a href=\"d%20x/p.htm\">P</a>\n");
+  StampDirectory(dir.Path(), kEnglish);
+  EXPECT_EQ(console.Out, "Loading toc.htm\n");
+  EXPECT_EQ(ListNames(dir.Path() + "d x"), "p.htm");
+  EXPECT_NE(ReadFileBytes(dir.Path() + "d x/p.htm").find("a.htm"), std::string::npos);
 }
 
 struct WalkCase {

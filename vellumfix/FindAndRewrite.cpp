@@ -37,13 +37,14 @@ rewritetally FindAndRewriteBookshelf(const std::string& location, bool waitForEn
   // One run at a time in a folder; then what a run killed part way may have left beside the
   // page goes.
   const auto lock = LockDirectory(folderPath, plat::tDirectoryLock::Exclusive);
-  RemoveLeftoverTempFiles(folderPath);
+  // The page is opened and replaced through the folder itself, so that a link that leads
+  // out of it is refused, whenever it was put there; the leftovers are removed through it
+  // as well.
+  const plat::tDirectory folder(folderPath);
+  RemoveLeftoverTempFiles(folder, "");
   rewritetally tally;
   tally.Listed = true;
   tally.Location = dir;
-  // The page is opened and replaced through the folder itself, so that a link that leads
-  // out of it is refused, whenever it was put there.
-  const plat::tDirectory folder(folderPath);
   tTxtFile page;
   for (const std::string& name : names) {
     if (name == "." || name == "..") continue;

@@ -129,9 +129,13 @@ class tDirectory {
  private:
   friend class tInputFile;
   friend class tReplacementFile;
+  friend bool CreateFileIfAbsent(const tDirectory&, const std::string&, std::string_view);
+  friend void RemoveFilesBeneath(const tDirectory&, const std::string&,
+                                 bool (*)(std::string_view));
   std::string path_;
   tNewFiles newFiles_;
   intptr_t handle_ = -1;
+  int openError_ = 0;  // why the directory could not be opened (POSIX)
   // Learnt once for the run (POSIX): the process number, what a file made in the directory
   // gets without being told (owner, group, the permission bits the umask takes away), and
   // whether that mode is exact (no default ACL decides instead).
@@ -146,6 +150,23 @@ struct tFileSpot {
   std::string Path;
   uint32_t Mode = 0, Uid = 0, Gid = 0;
 };
+
+// Creates the file `name` (one name, no directory part) directly in `dir` with `bytes`, only
+// when no entry of that name is there, and never through a symbolic link: the bytes go to a
+// temporary file beneath the directory's handle, which is then linked (POSIX linkat) or
+// moved (Windows MoveFileExW without MOVEFILE_REPLACE_EXISTING) into place without
+// replacing anything. True when the file was made; false when an entry of that name was there
+// already (a file, a link even one that leads nowhere) or appeared meanwhile, which is left
+// as it is. A folder there already is an error ("Cannot replace file ..."), as it is for a
+// replacement. The temporary file never stays. A failure throws tFatalError naming the file.
+bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::string_view bytes);
+
+// Removes from the folder `relFolder` beneath `dir` (empty for `dir` itself, else ending
+// with a separator) each entry whose name `remove` accepts. The folder is reached the way
+// pages are, without leaving `dir`: a folder that is, or is reached through, a symbolic
+// link is not entered, and nothing is removed. Removes files only, never a directory.
+void RemoveFilesBeneath(const tDirectory& dir, const std::string& relFolder,
+                        bool (*remove)(std::string_view));
 
 // Why a file beneath a directory could not be opened for reading.
 enum class tOpenResult { Opened, Missing, Outside, Unreadable };

@@ -280,6 +280,7 @@ std::string ErrorText(int code) {
 tDirectory::tDirectory(const std::string& path, tNewFiles newFiles)
     : path_(path), newFiles_(newFiles) {
   const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  openError_ = fd < 0 ? errno : 0;
   handle_ = fd;
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) return;
@@ -646,6 +647,126 @@ void tReplacementFile::Commit() {
   if (RenameFile(dir, temp_.c_str(), name_.c_str()) != 0)
     Fail("Cannot replace file", target_, errno);
   committed_ = true;
+}
+
+// --- New files and clean-up beneath a directory -----------------------------------------
+
+// Puts the complete file `temp` in `dirfd` under `name` there, unless an entry of that name
+// is there: 0, or -1 with errno (EEXIST for a name taken). `temp` is gone either way, unless
+// the error is ENOTSUP: then the file system can neither link nor rename without replacing.
+static int PlaceWithoutReplacing(int dirfd, const std::string& temp, const std::string& name) {
+#if defined(__linux__) && defined(SYS_renameat2) && defined(RENAME_NOREPLACE)
+  if (syscall(SYS_renameat2, dirfd, temp.c_str(), dirfd, name.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+    const int err = errno;
+    unlinkat(dirfd, temp.c_str(), 0);
+    errno = err;
+    return -1;
+  }
+#endif
+  // A hard link is made without following a link at `name` and never replaces it.
+  const int linked = linkat(dirfd, temp.c_str(), dirfd, name.c_str(), 0);
+  const int err = errno;
+  if (linked != 0 && (err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK)) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  unlinkat(dirfd, temp.c_str(), 0);
+  errno = err;
+  return linked;
+}
+
+// Writes all of `bytes` to `fd` through the test seam; -1 with errno on failure.
+static int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = WriteSome(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return -1;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+// Writes `bytes` to the new file `fd`, which is `made` in `dirfd`, and closes it; on failure
+// removes `made` and throws.
+static void FillNewFile(int dirfd, int fd, const std::string& made, std::string_view bytes,
+                        const std::string& target) {
+  int err = 0;
+  if (WriteAll(fd, bytes) != 0) {
+    err = errno;
+    ::close(fd);
+  } else if (CloseFile(fd) != 0) {
+    err = errno;
+  }
+  if (err == 0) return;
+  unlinkat(dirfd, made.c_str(), 0);
+  Fail("Cannot write file", target, err);
+}
+
+bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::string_view bytes) {
+  const std::string target = dir.path_ + name;
+  const int dirfd = static_cast<int>(dir.handle_);
+  if (dirfd < 0) Fail("Cannot create file", target, dir.openError_);
+  struct stat st;
+  if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    // A folder in the file's place is an error, as it was when the file replaced what was
+    // there.
+    if (S_ISDIR(st.st_mode)) Fail("Cannot replace file", target, EISDIR);
+    return false;
+  }
+  if (const int code = tInjectedFault::Fails(tInjectedFault::Start)) {
+    Fail("Cannot create file", target, code);
+  }
+  const std::string temp = TempNameFor(name, static_cast<uint32_t>(getpid()));
+  // O_EXCL: a link of that name is neither followed nor replaced.
+  const int flags = O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = openat(dirfd, temp.c_str(), flags, 0666);
+  // A file of that name can only be a leftover of a run of ours with this process number.
+  if (fd < 0 && errno == EEXIST && unlinkat(dirfd, temp.c_str(), 0) == 0)
+    fd = openat(dirfd, temp.c_str(), flags, 0666);
+  if (fd < 0) Fail("Cannot create file", target, errno);
+  FillNewFile(dirfd, fd, temp, bytes, target);
+  if (PlaceWithoutReplacing(dirfd, temp, name) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != ENOTSUP) Fail("Cannot write file", target, errno);
+  // A file system that can neither link nor rename without replacing (FAT): the file is
+  // made under its own name instead, O_EXCL as well. Only a failed write can then leave
+  // it half-written, and then it goes.
+  unlinkat(dirfd, temp.c_str(), 0);
+  fd = openat(dirfd, name.c_str(), flags, 0666);
+  if (fd < 0 && errno == EEXIST) return false;
+  if (fd < 0) Fail("Cannot create file", target, errno);
+  FillNewFile(dirfd, fd, name, bytes, target);
+  return true;
+}
+
+void RemoveFilesBeneath(const tDirectory& dir, const std::string& relFolder,
+                        bool (*remove)(std::string_view)) {
+  const int dirfd = static_cast<int>(dir.handle_);
+  if (dirfd < 0) return;
+  const int fd = OpenNoLinks(dirfd, relFolder.empty() ? std::string(".") : relFolder,
+                             O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return;
+  }
+  std::vector<std::string> names;  // the whole listing first, then the removals
+  while (dirent* e = readdir(d)) {
+    const std::string_view entry = e->d_name;
+    if (entry != "." && entry != ".." && remove(entry)) names.emplace_back(entry);
+  }
+  for (const std::string& name : names) {
+    struct stat st;
+    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+      unlinkat(fd, name.c_str(), 0);
+  }
+  closedir(d);
 }
 
 // --- Large blocks --------------------------------------------------------------------------

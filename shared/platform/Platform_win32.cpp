@@ -436,6 +436,101 @@ void tReplacementFile::Commit() {
   }
 }
 
+// --- New files and clean-up beneath a directory -----------------------------------------
+
+bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::string_view bytes) {
+  const std::string target = Narrow(Wide(dir.Path() + name));
+  const std::wstring wideTarget = Wide(target);
+  // Any entry of that name, a symbolic link or junction itself included (the attributes are
+  // the link's own), is left alone.
+  const DWORD there = GetFileAttributesW(wideTarget.c_str());
+  if (there != INVALID_FILE_ATTRIBUTES) {
+    // A folder in the file's place is an error, as it was when the file replaced what was
+    // there.
+    if ((there & FILE_ATTRIBUTE_DIRECTORY) && !(there & FILE_ATTRIBUTE_REPARSE_POINT))
+      Fail("Cannot replace file", AbsolutePath(target), ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (const int code = tInjectedFault::Fails(tInjectedFault::Start)) {
+    Fail("Cannot create file", AbsolutePath(target), static_cast<DWORD>(code));
+  }
+  const std::string temp = DirPart(target) + TempNameFor(name, GetCurrentProcessId());
+  const std::wstring wideTemp = Wide(temp);
+  // CREATE_NEW makes a file of our own name or fails; it never opens what is there.
+  HANDLE h = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE && (GetLastError() == ERROR_FILE_EXISTS ||
+                                    GetLastError() == ERROR_ALREADY_EXISTS) &&
+      DeleteFileW(wideTemp.c_str())) {
+    h = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  if (h == INVALID_HANDLE_VALUE) Fail("Cannot create file", AbsolutePath(target), GetLastError());
+  DWORD err = 0;
+  while (!bytes.empty()) {
+    const DWORD chunk =
+        bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    DWORD done = 0;
+    if (!WriteSome(h, bytes.data(), chunk, &done)) {
+      err = GetLastError();
+      break;
+    }
+    if (done == 0) {
+      err = ERROR_DISK_FULL;
+      break;
+    }
+    bytes.remove_prefix(done);
+  }
+  if (err != 0) {
+    CloseHandle(h);
+  } else if (!CloseFile(h)) {
+    err = GetLastError();
+  }
+  if (err != 0) {
+    DeleteFileW(wideTemp.c_str());
+    Fail("Cannot write file", AbsolutePath(target), err);
+  }
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when any entry has the name by now: a
+  // rename acts on the name, and follows no link there.
+  if (MoveFileExW(wideTemp.c_str(), wideTarget.c_str(), 0)) return true;
+  err = GetLastError();
+  DeleteFileW(wideTemp.c_str());
+  if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return false;
+  Fail("Cannot write file", AbsolutePath(target), err);
+}
+
+void RemoveFilesBeneath(const tDirectory& dir, const std::string& relFolder,
+                        bool (*remove)(std::string_view)) {
+  // The path as written, each folder on the way a real folder, not a link or junction: the
+  // same rule as the pages' paths.
+  std::string folder = dir.Path();
+  for (size_t at = 0; at < relFolder.size();) {
+    size_t end = relFolder.find_first_of("\\/", at);
+    if (end == std::string::npos) end = relFolder.size();
+    const std::string part = relFolder.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") return;
+    folder += part + "\\";
+    const DWORD attrs = GetFileAttributesW(Wide(folder).c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      return;
+    }
+  }
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW(Wide(folder + "*").c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::string name = Narrow(data.cFileName);
+    if (remove(name)) names.push_back(name);
+  } while (FindNextFileW(h, &data));
+  FindClose(h);
+  for (const std::string& name : names) DeleteFileW(Wide(folder + name).c_str());
+}
+
 // --- Large blocks --------------------------------------------------------------------------
 
 void* AllocateLargeBlock(size_t size) {

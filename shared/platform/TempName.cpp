@@ -59,3 +59,7 @@ void RemoveLeftoverTempFiles(const std::string& dir) {
   for (const std::string& name : plat::ListDirectory(dir + "*"))
     if (IsTempName(name)) plat::RemoveFile(dir + name);
 }
+
+void RemoveLeftoverTempFiles(const plat::tDirectory& dir, const std::string& relFolder) {
+  plat::RemoveFilesBeneath(dir, relFolder, IsTempName);
+}

@@ -7,9 +7,16 @@
 #include <string>
 #include <string_view>
 
+namespace plat {
+class tDirectory;
+}
+
 // ".<page>.<pid>-<16 hex digits>.tmp" for the page named `base` (no directory part).
 std::string TempNameFor(std::string_view base, unsigned long pid);
 // True for a name that TempNameFor gives for some page and process.
 bool IsTempName(std::string_view name);
 // Removes from `dir` (a path ending with a separator) every entry with such a name.
 void RemoveLeftoverTempFiles(const std::string& dir);
+// The same for the folder `relFolder` beneath `dir` (empty for `dir` itself, else ending with
+// a separator), reached without leaving `dir`: a folder that is a link out is not entered.
+void RemoveLeftoverTempFiles(const plat::tDirectory& dir, const std::string& relFolder);
