@@ -11,7 +11,7 @@ void tReachedPage::AddStamp(std::string_view pageFile, std::string_view anchor,
   for (std::string_view text :
        {pageFile, anchor, std::string_view(next.Href), std::string_view(next.Title),
         std::string_view(prev.Href), std::string_view(prev.Title)}) {
-    const uint32_t size = static_cast<uint32_t>(text.size());
+    const uint64_t size = text.size();
     packed_.append(reinterpret_cast<const char*>(&size), sizeof size);
     packed_.append(text);
   }
@@ -22,7 +22,7 @@ std::vector<tReachedPage::stamprec> tReachedPage::Stamps() const {
   std::vector<stamprec> stamps(static_cast<size_t>(StampCount));
   size_t at = 0;
   auto take = [&](std::string& text) {
-    uint32_t size;
+    uint64_t size;
     std::memcpy(&size, packed_.data() + at, sizeof size);
     text.assign(packed_, at + sizeof size, size);
     at += sizeof size + size;

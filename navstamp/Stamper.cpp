@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <span>
 #include <vector>
 
 #include "Console.h"
+#include "Errors.h"
 #include "FileLines.h"
 #include "NavTable.h"
 #include "OutputFile.h"
@@ -47,21 +50,31 @@ tReachedPage& Reach(tStampRun& run, const std::string& key, const std::string& p
 }
 
 // Reads the rest of `in` into `buffer`, after the first `room` bytes, which are left free:
-// `bytes` are the bytes read. False when a read failed.
-bool ReadWhole(plat::tInputFile& in, std::string& buffer, size_t room, std::string_view& bytes) {
+// `bytes` are the bytes read. False when a read failed. A page bigger than gMaxPageBytes,
+// or than the memory holds, throws TooLarge(path): it is never taken in part.
+bool ReadWhole(plat::tInputFile& in, std::string& buffer, size_t room, std::string_view& bytes,
+               const std::string& path) {
   // One read for the whole file: a read that gives fewer bytes than asked, and exactly the
   // size the file had when it was opened, has reached the end. The buffer only grows, so
   // that the next page finds room without a new allocation.
+  if (in.SizeAtOpen() > gMaxPageBytes) throw TooLarge(path);
   const size_t expected = static_cast<size_t>(in.SizeAtOpen());
-  if (buffer.size() < room + expected + 1) buffer.resize(room + expected + 1);
   size_t have = 0;
-  for (;;) {
-    if (room + have == buffer.size()) buffer.resize(2 * buffer.size());
-    const long asked = static_cast<long>(buffer.size() - room - have);
-    const long n = in.Read(buffer.data() + room + have, asked);
-    if (n < 0) return false;
-    have += static_cast<size_t>(n);
-    if (n == 0 || (n < asked && have == expected)) break;
+  try {
+    if (buffer.size() < room + expected + 1) buffer.resize(room + expected + 1);
+    for (;;) {
+      if (room + have == buffer.size()) buffer.resize(2 * buffer.size());
+      const size_t asked = buffer.size() - room - have;
+      const int64_t n = in.Read(buffer.data() + room + have, asked);
+      if (n < 0) return false;
+      have += static_cast<size_t>(n);
+      if (have > gMaxPageBytes) throw TooLarge(path);  // grown since it was opened
+      if (n == 0 || (static_cast<size_t>(n) < asked && have == expected)) break;
+    }
+  } catch (const std::bad_alloc&) {
+    throw TooLarge(path);
+  } catch (const std::length_error&) {
+    throw TooLarge(path);
   }
   bytes = std::string_view(buffer.data() + room, have);
   return true;
@@ -97,7 +110,7 @@ constexpr size_t kMaxBlock = size_t{1} << 30;
 
 void WriteBlocks(tOutputFile& out, std::string_view bytes) {
   for (; !bytes.empty(); bytes.remove_prefix(std::min(bytes.size(), kMaxBlock))) {
-    out.WriteBlock(bytes.data(), static_cast<int32_t>(std::min(bytes.size(), kMaxBlock)));
+    out.WriteBlock(bytes.data(), std::min(bytes.size(), kMaxBlock));
   }
 }
 
@@ -117,7 +130,7 @@ void WritePage(tStampRun& run, const plat::tFileSpot& spot, const tPage& page) {
     char* const start = read + tStampRun::kTableRoom - pieces[1].size();
     std::memmove(start, pieces[0].data(), pieces[0].size());
     std::memcpy(start + pieces[0].size(), pieces[1].data(), pieces[1].size());
-    out->WriteDirect(start, static_cast<int32_t>(text.size() + pieces[1].size()));
+    out->WriteDirect(start, text.size() + pieces[1].size());
   } else {
     for (const std::string_view piece : pieces) WriteBlocks(*out, piece);
   }
@@ -143,8 +156,10 @@ bool IsOutsideHelpDir(std::string_view pageFile) {
   return !SplitInsidePath(pageFile, segments);
 }
 
-bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
-               const TopicLink& prev, const navtextrec& texts, tStampRun& run) {
+namespace {
+
+bool StampOne(const std::string& helpDir, const std::string& href, const TopicLink& next,
+              const TopicLink& prev, const navtextrec& texts, tStampRun& run) {
   // The table's links are relative to the page's address as the toc writes it; the file
   // may be found under the name that address decodes to.
   const std::string linkFile(PageFileOf(href));
@@ -190,7 +205,7 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
   }
   if (run.ClearFolders) ClearFolderOnce(run, spot);
   std::string_view bytes;
-  if (!ReadWhole(in, run.Buffers.Read, tStampRun::kTableRoom, bytes)) {
+  if (!ReadWhole(in, run.Buffers.Read, tStampRun::kTableRoom, bytes, path)) {
     // Saving now would replace the page with the table alone.
     run.Problems.Report(path + " cannot be read.");
     return false;
@@ -223,6 +238,19 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
   // A page that comes out byte for byte as it is keeps its file, and so its time.
   if (!(run.Options.Restamp && asSaved && page.IsUnchanged())) WritePage(run, spot, page);
   return true;
+}
+
+}  // namespace
+
+bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
+               const TopicLink& prev, const navtextrec& texts, tStampRun& run) {
+  // A page the memory cannot hold, with its table or in saved form, is never written in
+  // part: the new file, if started, goes, and the page keeps its bytes.
+  try {
+    return StampOne(helpDir, href, next, prev, texts, run);
+  } catch (const std::bad_alloc&) {
+    throw TooLarge(helpDir + std::string(PageFileOf(href)));
+  }
 }
 
 bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,

@@ -262,6 +262,34 @@ TEST(StampDirectory, ClearsTheFolderThePageIsFoundIn) {
   EXPECT_NE(ReadFileBytes(dir.Path() + "d x/p.htm").find("a.htm"), std::string::npos);
 }
 
+// A page bigger than the program holds (the limit lowered for the test) ends the run with
+// the page named and untouched: never a short file.
+TEST(StampPage, APageTooLargeToHoldEndsTheRunAndIsLeftAlone) {
+  tScopedTempDir dir;
+  tFakeConsole console;
+  const std::string page = "<body>\n" + std::string(200, 'x') + "\n";
+  WriteFileBytes(dir.Path() + "p.htm", page);
+  for (bool restamp : {false, true}) {
+    stampoptionrec options;
+    options.Restamp = restamp;
+    tStampRun run(dir.Path(), options);
+    tMaxPageBytes limit(100);
+    try {
+      StampPage(dir.Path(), "p.htm", {"n.htm", "N"}, {}, kEnglish, run);
+      ADD_FAILURE() << "no error";
+    } catch (const tFatalError& e) {
+      EXPECT_EQ(std::string(e.what()), dir.Path() + "p.htm is too large.");
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), page);
+  EXPECT_EQ(ListNames(dir.Path()), "p.htm");
+  EXPECT_EQ(console.Out, "");
+  // At the limit, the page is stamped.
+  tMaxPageBytes limit(page.size());
+  StampPage(dir.Path(), "p.htm", {"n.htm", "N"}, {}, kEnglish);
+  EXPECT_NE(ReadFileBytes(dir.Path() + "p.htm").find("n.htm"), std::string::npos);
+}
+
 struct WalkCase {
   const char* name;
   Lines entries;         // the topic lines of the toc

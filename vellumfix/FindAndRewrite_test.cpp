@@ -183,3 +183,29 @@ TEST(FindAndRewriteBookshelf, FailedSaveEndsTheRunAndKeepsThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page bigger than the program holds (the limit lowered for the test) ends the run with
+// the page named and untouched: never a short file, never "1 page rewritten".
+TEST(FindAndRewriteBookshelf, APageTooLargeToHoldEndsTheRunAndIsLeftAlone) {
+  tScopedTempDir temp;
+  tFakeConsole console;
+  const std::string page = kPage + std::string(300, 'x') + "\n";
+  WriteFileBytes(temp.Path() + "bookshelf.html", page);
+  {
+    tMaxPageBytes limit(page.size() - 1);
+    try {
+      FindAndRewriteBookshelf(temp.Path());
+      ADD_FAILURE() << "no error";
+    } catch (const tFatalError& e) {
+      EXPECT_EQ(std::string(e.what()), temp.Path() + "bookshelf.html is too large.");
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(temp.Path() + "bookshelf.html"), page);
+  EXPECT_EQ(NamesIn(temp.Path()), std::vector<std::string>{"bookshelf.html"});
+  tMaxPageBytes limit(page.size());
+  EXPECT_EQ(FindAndRewriteBookshelf(temp.Path()).Rewritten, 1);
+}
+
+}  // namespace

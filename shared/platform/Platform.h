@@ -171,7 +171,9 @@ void RemoveFilesBeneath(const tDirectory& dir, const std::string& relFolder,
 // Why a file beneath a directory could not be opened for reading.
 enum class tOpenResult { Opened, Missing, Outside, Unreadable };
 
-// A file opened for reading. Read gives the number of bytes read, 0 at the end, -1 on error.
+// A file opened for reading. Read gives the number of bytes read, 0 at the end, -1 on error;
+// sizes are 64 bits on both builds (a read may give fewer bytes than asked, as the system's
+// calls take at most about 1 GiB at a time).
 class tInputFile {
  public:
   tInputFile() = default;
@@ -182,7 +184,7 @@ class tInputFile {
   // Opens the regular file `relPath` beneath `dir` and says where it is in `spot`. Missing
   // also stands for a directory; Outside for a path that leads out of `dir`.
   tOpenResult OpenBeneath(const tDirectory& dir, const std::string& relPath, tFileSpot& spot);
-  long Read(char* buf, long size);
+  int64_t Read(char* buf, size_t size);
   void Close();
   // The file's size when it was opened: what a reader of the whole file may expect.
   uint64_t SizeAtOpen() const { return size_; }

@@ -457,11 +457,14 @@ tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& re
   return tOpenResult::Opened;
 }
 
-long tInputFile::Read(char* buf, long size) {
+int64_t tInputFile::Read(char* buf, size_t size) {
+  // Linux reads at most 0x7ffff000 bytes at once; others may refuse more than SSIZE_MAX.
+  constexpr size_t kMaxRead = size_t{1} << 30;
+  if (size > kMaxRead) size = kMaxRead;
   for (;;) {
-    ssize_t n = ::read(static_cast<int>(handle_), buf, static_cast<size_t>(size));
+    const ssize_t n = ::read(static_cast<int>(handle_), buf, size);
     if (n < 0 && errno == EINTR) continue;
-    return static_cast<long>(n);
+    return static_cast<int64_t>(n);
   }
 }
 

@@ -309,11 +309,12 @@ tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& re
   return tOpenResult::Opened;
 }
 
-long tInputFile::Read(char* buf, long size) {
+int64_t tInputFile::Read(char* buf, size_t size) {
+  // ReadFile takes a DWORD: at most 1 GiB at a time, so that no size is cut to 32 bits.
+  const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
   DWORD got = 0;
-  if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buf, static_cast<DWORD>(size), &got, nullptr))
-    return -1;
-  return static_cast<long>(got);
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buf, chunk, &got, nullptr)) return -1;
+  return static_cast<int64_t>(got);
 }
 
 void tInputFile::Close() {

@@ -4,14 +4,14 @@
 
 #include "Errors.h"
 
-void tOutputFile::WriteBlock(const char* data, int32_t count) {
+void tOutputFile::WriteBlock(const char* data, size_t count) {
   if (count >= kBufSize) {
     Flush();
     WriteDirect(data, count);
     return;
   }
   while (count > 0) {
-    int32_t n = count < BufFree ? count : BufFree;
+    const size_t n = count < BufFree ? count : BufFree;
     std::memcpy(OutBuf + BufUsed, data, n);
     BufUsed += n;
     BufFree -= n;
@@ -23,22 +23,28 @@ void tOutputFile::WriteBlock(const char* data, int32_t count) {
 
 void tOutputFile::WriteLine(std::string_view text) {
   // Short lines are joined with their line end in the buffer directly; only a line too
-  // long for that goes through one joined copy.
-  if (text.size() + 2 < static_cast<size_t>(kBufSize) &&
-      text.size() + 2 <= static_cast<size_t>(BufFree)) {
+  // long for that goes through one joined copy, and a line of more than 16 MiB through none.
+  if (text.size() + 2 < kBufSize && text.size() + 2 <= BufFree) {
     if (!text.empty()) std::memcpy(OutBuf + BufUsed, text.data(), text.size());
     OutBuf[BufUsed + text.size()] = '\r';
     OutBuf[BufUsed + text.size() + 1] = '\n';
-    BufUsed += static_cast<int32_t>(text.size() + 2);
-    BufFree -= static_cast<int32_t>(text.size() + 2);
+    BufUsed += text.size() + 2;
+    BufFree -= text.size() + 2;
     if (BufFree == 0) Flush();
+    return;
+  }
+  // A very long line goes out as it is, then its line end: no copy of it is made.
+  constexpr size_t kMaxJoined = size_t{1} << 24;
+  if (text.size() > kMaxJoined) {
+    WriteBlock(text.data(), text.size());
+    WriteBlock("\r\n", 2);
     return;
   }
   std::string joined;
   joined.reserve(text.size() + 2);
   joined.append(text);
   joined += "\r\n";
-  WriteBlock(joined.data(), static_cast<int32_t>(joined.size()));
+  WriteBlock(joined.data(), joined.size());
 }
 
 tOutputFile_File::tOutputFile_File(const std::string& fileName)
@@ -64,16 +70,16 @@ std::unique_ptr<tOutputFile_File> tOutputFile_File::Replacing(const plat::tFileS
 
 void tOutputFile_File::Flush() {
   if (BufUsed > 0) {
-    int32_t used = BufUsed;
+    const size_t used = BufUsed;
     // The buffer is empty afterwards whatever happens, as callers expect.
     BufUsed = 0;
     BufFree = kBufSize;
-    OutStream->Write(OutBuf, static_cast<size_t>(used));
+    OutStream->Write(OutBuf, used);
   }
 }
 
-void tOutputFile_File::WriteDirect(const char* data, int32_t count) {
-  OutStream->Write(data, static_cast<size_t>(count));
+void tOutputFile_File::WriteDirect(const char* data, size_t count) {
+  OutStream->Write(data, count);
 }
 
 void tOutputFile_File::Commit() {

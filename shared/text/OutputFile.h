@@ -3,6 +3,7 @@
 // only on Commit, so a failed save never leaves a half-written page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,25 +13,26 @@
 
 class tOutputFile {
  public:
-  static constexpr int32_t kBufSize = 65536;
+  static constexpr size_t kBufSize = 65536;
 
   virtual ~tOutputFile() = default;
   // Hands the buffered bytes to the sink and empties the buffer.
   virtual void Flush() {}
   // Hands a block straight to the sink, bypassing the buffer.
-  virtual void WriteDirect(const char* data, int32_t count) {
+  virtual void WriteDirect(const char* data, size_t count) {
     (void)data;
     (void)count;
   }
 
   // Buffers `count` bytes; blocks of 64 KiB or more go straight to the sink after what was
   // buffered before. The buffer is flushed the moment it is full.
-  void WriteBlock(const char* data, int32_t count);
+  // Sizes are 64 bits: a block of any size the program holds goes out whole.
+  void WriteBlock(const char* data, size_t count);
   // `text` followed by CR LF, byte for byte.
   void WriteLine(std::string_view text);
 
-  int32_t BufUsed = 0;
-  int32_t BufFree = kBufSize;
+  size_t BufUsed = 0;
+  size_t BufFree = kBufSize;
   char OutBuf[kBufSize];
 
  protected:
@@ -52,7 +54,7 @@ class tOutputFile_File : public tOutputFile {
   ~tOutputFile_File() override;
 
   void Flush() override;
-  void WriteDirect(const char* data, int32_t count) override;
+  void WriteDirect(const char* data, size_t count) override;
   // Writes out the rest of the buffer, closes the file and puts it in the target's place.
   // Throws tFatalError naming the file and the reason.
   void Commit();

@@ -20,17 +20,18 @@ class tRecordingSink : public tOutputFile {
     BufUsed = 0;
     BufFree = kBufSize;
   }
-  void WriteDirect(const char* data, int32_t count) override {
+  void WriteDirect(const char* data, size_t count) override {
     Calls += "D" + std::to_string(count) + " ";
-    Bytes.append(data, count);
+    if (KeepBytes) Bytes.append(data, count);
   }
   std::string Calls, Bytes;
+  bool KeepBytes = true;
 };
 
 }  // namespace
 
 TEST(OutputFile, BufferBoundaries) {
-  const int32_t K = tOutputFile::kBufSize;
+  const size_t K = tOutputFile::kBufSize;
   {
     tRecordingSink s;
     std::string a(K - 1, 'a');
@@ -109,4 +110,29 @@ TEST(OutputFile, FullDiskIsNeverSilent) {
         f.Commit();
       },
       tFatalError);
+}
+
+// A block of more than 2^31 bytes goes to the sink whole, its size in 64 bits: never cut to
+// 32 bits, which once wrote nothing of it. The sink only counts, so no such block is needed.
+TEST(OutputFile, ABlockOver2GiBGoesOutWhole) {
+  tRecordingSink s;
+  s.KeepBytes = false;
+  const char byte = 'x';
+  const size_t huge = (size_t{1} << 31) + 1000;
+  s.WriteBlock("ab", 2);
+  s.WriteBlock(&byte, huge);
+  EXPECT_EQ(s.Calls, "F2 D" + std::to_string(huge) + " ");
+  const size_t over4GiB = (size_t{1} << 32) + 7;
+  s.WriteBlock(&byte, over4GiB);
+  EXPECT_EQ(s.Calls, "F2 D" + std::to_string(huge) + " D" + std::to_string(over4GiB) + " ");
+}
+
+TEST(OutputFile, ALineOver2GiBGoesOutWholeWithItsLineEnd) {
+  tRecordingSink s;
+  s.KeepBytes = false;
+  const char byte = 'x';
+  const size_t huge = (size_t{1} << 31) + 1000;
+  s.WriteLine(std::string_view(&byte, huge));
+  s.Flush();
+  EXPECT_EQ(s.Calls, "D" + std::to_string(huge) + " F2 ");
 }

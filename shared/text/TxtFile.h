@@ -153,7 +153,9 @@ class tTxtFile {
  private:
   void Unlink(strrec* rec);
   int32_t ReplaceIn(strrec* rec, std::string_view fragment, std::string_view replacement);
+  // Throws TooLarge for a file bigger than gMaxPageBytes or the memory, emptied.
   bool ReadLines(plat::tInputFile& in);
+  bool ReadAllLines(plat::tInputFile& in);
 
   // The store behind the lines. Records come from blocks, and those of deleted lines are
   // used again; texts are copied into chunks that are freed all at once by Clear and the

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 
 #include "Errors.h"
@@ -12,7 +14,7 @@
 #include "TxtFile.h"
 
 namespace {
-constexpr long kReadBlock = 64000;
+constexpr size_t kReadBlock = 64000;
 constexpr uint64_t kMaxRead = uint64_t{1} << 30;  // the most asked of one read
 }
 
@@ -36,6 +38,27 @@ plat::tOpenResult tTxtFile::LoadBeneath(const plat::tDirectory& dir, const std::
 }
 
 bool tTxtFile::ReadLines(plat::tInputFile& in) {
+  // A file bigger than a page may be, or than the memory holds, is never taken in part: the
+  // document is emptied (its name kept) and the error ends the run.
+  const auto tooLarge = [this] {
+    const std::string name = FileName;
+    Clear();
+    FileName = name;
+    return TooLarge(name);
+  };
+  if (in.SizeAtOpen() > gMaxPageBytes) throw tooLarge();
+  try {
+    return ReadAllLines(in);
+  } catch (const std::bad_alloc&) {
+    throw tooLarge();
+  } catch (const std::length_error&) {
+    throw tooLarge();
+  } catch (const tFatalError&) {
+    throw tooLarge();
+  }
+}
+
+bool tTxtFile::ReadAllLines(plat::tInputFile& in) {
   // The whole file is read straight into the text store, and each line's bytes are then
   // moved down over the line ends before it, so the store holds the texts one after the
   // other without their line ends.
@@ -46,17 +69,20 @@ bool tTxtFile::ReadLines(plat::tInputFile& in) {
        want = kReadBlock) {
     char* room = ReadSpace(bytes, have, want);
     if (have == 0) bytes = room;
-    const long n = in.Read(room, static_cast<long>(want));
+    const int64_t n = in.Read(room, want);
     if (n < 0) ok = false;
     if (n <= 0) break;
     KeepRead(room + n);
     have += static_cast<size_t>(n);
+    if (have > gMaxPageBytes) throw TooLarge(FileName);  // grown since it was opened
   }
   in.Close();
   // After a failed read the bytes in hand may be cut short: none of them become lines.
   char* to = bytes;
   if (ok) {
     ForEachFileLine(std::string_view(bytes, have), [&](std::string_view line) {
+      // Lines are counted in 32 bits.
+      if (count_ == INT32_MAX) throw TooLarge(FileName);
       if (to != line.data()) std::memmove(to, line.data(), line.size());
       InsertStored(to, line.size());
       to += line.size();
