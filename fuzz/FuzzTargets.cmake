@@ -10,3 +10,4 @@ helptools_fuzz_target(toc ${CMAKE_CURRENT_LIST_DIR}/TocFuzzer.cpp navstamp_lib)
 helptools_fuzz_target(bookshelf ${CMAKE_CURRENT_LIST_DIR}/BookshelfFuzzer.cpp vellumfix_lib)
 helptools_fuzz_target(bookshelf_diff ${CMAKE_CURRENT_LIST_DIR}/BookshelfDiffFuzzer.cpp
                       vellumfix_lib bookshelf_reference)
+helptools_fuzz_target(stamp ${CMAKE_CURRENT_LIST_DIR}/StampFuzzer.cpp navstamp_lib)

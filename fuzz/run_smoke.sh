@@ -9,7 +9,7 @@ set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$ROOT/build-fuzz
 SECONDS_EACH=${1:-30}
-TARGETS=(cmdline load_save toc bookshelf bookshelf_diff)
+TARGETS=(cmdline load_save toc bookshelf bookshelf_diff stamp)
 . "$ROOT/scripts/lib.sh"
 
 # Seeds from the end-to-end fixtures, made afresh each run: command lines as typed and as
@@ -18,7 +18,7 @@ TARGETS=(cmdline load_save toc bookshelf bookshelf_diff)
 make_seeds() {
   local seeds=$BUILD/seeds f name
   rm -rf "$seeds"
-  mkdir -p "$seeds"/{cmdline,load_save,toc,bookshelf,bookshelf_diff}
+  mkdir -p "$seeds"/{cmdline,load_save,toc,bookshelf,bookshelf_diff,stamp}
   for f in "$ROOT"/navstamp/e2e/*/cmd "$ROOT"/vellumfix/e2e/*/cmd; do
     name=$(basename "$(dirname "$(dirname "$f")")")-$(basename "$(dirname "$f")")
     { printf 'prog '; tr '\n' ' ' <"$f"; } >"$seeds/cmdline/$name"

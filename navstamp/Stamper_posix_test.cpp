@@ -1,5 +1,15 @@
 // POSIX-only pages: a socket, which has a name in the directory yet cannot be opened for
 // reading (for root too), and symbolic links that lead out of the help directory.
+#ifdef __linux__
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#endif
+#include <errno.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -7,9 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ButtonFiles.h"
+#include "Errors.h"
 #include "InjectedFault.h"
 #include "StampDirectory.h"
 #include "TempName.h"
@@ -170,3 +184,108 @@ TEST(StampDirectoryPosix, LeftoversAreNotLookedForInAFolderOutside) {
   EXPECT_EQ(ListNames(root.Path() + "outside"), leftover + " d.htm");
   EXPECT_EQ(ReadFileBytes(root.Path() + "outside/d.htm"), "<body>\n");
 }
+
+// A new file that cannot be made (the help directory is gone by then) fails at once, and is
+// not tried a second time.
+TEST(StampPagePosix, AFailedStartIsTriedOnce) {
+  tScopedTempDir root;
+  const std::string help = root.Path() + "help/";
+  mkdir(help.c_str(), 0755);
+  WriteFileBytes(help + "p.htm", "<body>\n");
+  int starts = 0;
+  plat::tInjectedFault gone([&] {
+    ++starts;
+    unlink((help + "p.htm").c_str());
+    rmdir(help.c_str());
+  });
+  tFakeConsole console;
+  try {
+    StampPage(help, "p.htm", {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
+    ADD_FAILURE() << "no error";
+  } catch (const tFatalError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + help + "p.htm\".", 0), 0u)
+        << e.what();
+  }
+  EXPECT_EQ(starts, 1);
+}
+
+#if defined(__linux__) && defined(SYS_openat2)
+// The walk one segment at a time that stands in for openat2 where the kernel lacks it: a
+// child process whose openat2 fails with ENOSYS (a seccomp filter, as an old kernel would
+// answer) runs the cases of links in and out of the help directory through it.
+namespace {
+
+bool DenyOpenat2() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+void LinksInAndOut() {
+  tScopedTempDir root;
+  const std::string help = root.Path() + "help/";
+  const std::string out = root.Path() + "outside/";
+  mkdir(help.c_str(), 0755);
+  mkdir(out.c_str(), 0755);
+  mkdir((help + "real").c_str(), 0755);
+  WriteFileBytes(out + "x.htm", "<body>\n");
+  const std::string leftover = TempNameFor("x.htm", 4242);
+  WriteFileBytes(out + leftover, "theirs");
+  WriteFileBytes(help + "real/in.htm", "<body>\n");
+  WriteFileBytes(help + "real/" + TempNameFor("in.htm", 4242), "ours");
+  WriteFileBytes(help + "a.htm", "<body>\n");
+  symlink("../outside/x.htm", (help + "x.htm").c_str());
+  symlink("../outside", (help + "sub").c_str());
+  symlink("real/in.htm", (help + "alias.htm").c_str());
+  symlink("../help/real", (help + "docs").c_str());
+  symlink("../outside/573.png", (help + "573.png").c_str());
+  WriteFileBytes(help + "toc.htm",
+                 "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n<a href=\"x.htm\">X</a>\n"
+                 "<a href=\"sub/x.htm\">S</a>\n<a href=\"real/../alias.htm\">L</a>\n"
+                 "<a href=\"docs/in.htm\">D</a>\n<a href=\"real/in.htm\">R</a>\n");
+  tFakeConsole console;
+  StampDirectory(help, {"Next Topic", "Previous Topic"});
+  EXPECT_EQ(console.Out,
+            "Loading toc.htm\nx.htm is outside the help directory.\n"
+            "sub/x.htm is outside the help directory.\n"
+            "docs/in.htm is outside the help directory.\n");
+  EXPECT_EQ(ListNames(out), leftover + " x.htm");
+  EXPECT_EQ(ReadFileBytes(out + "x.htm"), "<body>\n");
+  EXPECT_EQ(ListNames(help + "real"), "in.htm");  // the leftover went, through the walk
+  EXPECT_NE(ReadFileBytes(help + "real/in.htm").find("574.png"), std::string::npos);
+  struct stat st;
+  EXPECT_TRUE(lstat((help + "alias.htm").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+  EXPECT_TRUE(lstat((help + "573.png").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+}
+
+}  // namespace
+
+TEST(StampDirectoryPosix, LinksInAndOutWithOpenat2) {
+  LinksInAndOut();
+}
+
+TEST(StampDirectoryPosixDeathTest, LinksInAndOutWithoutOpenat2) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!DenyOpenat2()) {
+          std::fprintf(stderr, "no seccomp filter: %s\n", std::strerror(errno));
+          std::exit(3);
+        }
+        open_how how{};
+        how.flags = O_RDONLY;
+        const bool denied = syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how) < 0 &&
+                            errno == ENOSYS;
+        if (!denied) std::exit(4);
+        LinksInAndOut();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+#endif

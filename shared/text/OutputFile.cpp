@@ -57,15 +57,11 @@ tOutputFile_File::~tOutputFile_File() = default;
 
 std::unique_ptr<tOutputFile_File> tOutputFile_File::Replacing(const plat::tFileSpot& spot,
                                                               const std::string& fileName) {
-  auto create = [&] {
-    return spot.Dir ? std::make_unique<tOutputFile_File>(spot)
-                    : std::make_unique<tOutputFile_File>(fileName);
-  };
-  try {
-    return create();
-  } catch (const tFatalError&) {
-    return create();
-  }
+  // One attempt: the backends already take care of the one case a second start would serve
+  // (a leftover of that temporary name goes, and the creation is tried again there); any
+  // other failure (no room, no permission, a folder gone) would only fail again.
+  return spot.Dir ? std::make_unique<tOutputFile_File>(spot)
+                  : std::make_unique<tOutputFile_File>(fileName);
 }
 
 void tOutputFile_File::Flush() {

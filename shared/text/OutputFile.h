@@ -47,7 +47,8 @@ class tOutputFile_File : public tOutputFile {
   // The same for a file found beneath a directory, replaced where it was found.
   explicit tOutputFile_File(const plat::tFileSpot& spot);
   // The file that replaces the one at `spot` when it has a directory, else `fileName`. A
-  // start that fails is tried once more before its error reaches the caller.
+  // start that fails throws at once (a leftover temporary file of the same name is no
+  // failure: the backend removes it and creates the file).
   static std::unique_ptr<tOutputFile_File> Replacing(const plat::tFileSpot& spot,
                                                      const std::string& fileName);
   // Without Commit the new file is removed and the target keeps its old bytes.
