@@ -117,7 +117,30 @@ void tPage::InsertBefore(tLine line, std::string_view lines) {
   pieces_.insert(pieces_.begin() + line.Piece, lines);
 }
 
+void tPage::SplitTableFromBodyTag() {
+  tLine body;
+  size_t tagAt;
+  if (!FindTag("<body", "", body, tagAt)) return;
+  for (size_t i = body.Piece, at = tagAt; i < pieces_.size(); ++i, at = 0) {
+    const std::string_view piece = pieces_[i];
+    const size_t close = piece.find('>', at);
+    if (close == npos) continue;
+    const size_t start = close == 0 ? 0 : piece.rfind('\n', close - 1) + 1;  // npos + 1 is 0
+    const size_t lf = piece.find('\n', close);
+    // The rest of the tag's line, then the lines after it.
+    std::string_view lines[kMaxTableLines];
+    lines[0] = piece.substr(close + 1, lf - 1 - (close + 1));
+    size_t n = 1;
+    for (tLine line = Next({i, start}); n < kMaxTableLines && !IsEnd(line); line = Next(line)) {
+      lines[n++] = LineText(line);
+    }
+    if (TableLength({lines, n}) > 0) EndOfTag(body, tagAt);
+    return;
+  }
+}
+
 int tPage::RemoveTables() {
+  SplitTableFromBodyTag();
   int removed = 0;
   std::string_view lines[kMaxTableLines];
   for (tLine from = {0, 0}, table; FindTableLine(from, table);) {

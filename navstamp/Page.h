@@ -24,7 +24,10 @@ class tPage {
   explicit tPage(std::string_view text);
 
   // Takes out every navigation table, top down, and returns how many there were. A table
-  // that is whole once another one inside it has gone goes as well.
+  // that is whole once another one inside it has gone goes as well, and so does one whose
+  // first line follows the body tag's ">" on its line (lines joined by a tool, or a line
+  // that the insertion's split would make a table's first): the line is split there first,
+  // as InsertTable would split it, so that a restamp run leaves no table of ours behind.
   int RemoveTables();
 
   // Puts `table` (lines followed by CR LF) where the insertion rule says. Without an anchor,
@@ -63,6 +66,8 @@ class tPage {
   // when more than blanks follow it there; `line` itself when the tag has no ">".
   tLine EndOfTag(tLine line, size_t at);
   bool FindTableLine(tLine from, tLine& found) const;
+  // Splits the body tag's line after the tag's ">" when a table begins there.
+  void SplitTableFromBodyTag();
   // Takes out `count` lines from `first` on; gives the line that then stands in its place.
   tLine Cut(tLine first, size_t count);
   // Puts whole lines in before `line`.

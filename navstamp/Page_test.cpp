@@ -62,6 +62,39 @@ TEST(Page, RemovesEveryTableAndNothingElse) {
   EXPECT_FALSE(doc.IsUnchanged());
 }
 
+// A table of ours right after the body tag's ">" on its line (lines joined by a tool; or
+// a line that the insertion's split turns into a table's first line) goes on a restamp, and
+// a second restamp changes nothing.
+TEST(Page, ATableGluedToTheBodyTagGoesOnARestamp) {
+  const std::string next = NextCell("b.htm", "Next Topic: B");
+  const std::string table = Join({kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd});
+  const struct {
+    const char* name;
+    Lines page, restamped;
+  } cases[] = {
+      {"joined to the tag",
+       {"<body class=\"x\">" + std::string(kTableStart), kRowStart, kCellStart, next, kRowEnd,
+        kTableEnd, "<p>"},
+       {"<body class=\"x\">", kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd, "<p>"}},
+      {"the tag ends on a later line",
+       {"<body", "</table>" + std::string(kTableStart), kRowStart, kRowEnd, kTableEnd, "<p>"},
+       {"<body", "</table>", kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd, "<p>"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = Join(c.page);
+    tPage once(text);
+    once.RemoveTables();
+    once.InsertTable("", table);
+    EXPECT_EQ(Flat(once), Join(c.restamped));
+    const std::string again = Flat(once);
+    tPage twice(again);
+    EXPECT_EQ(twice.RemoveTables(), 1);
+    twice.InsertTable("", table);
+    EXPECT_EQ(Flat(twice), again);
+  }
+}
+
 TEST(Page, KnowsWhetherItIsUnchanged) {
   const std::string table = Join({kTableStart, kRowStart, kRowEnd, kTableEnd});
   const std::string other = Join({kTableStart, kRowStart, kCellStart,

@@ -1,13 +1,13 @@
 // POSIX-only pages: a socket, which has a name in the directory yet cannot be opened for
 // reading (for root too), and symbolic links that lead out of the help directory.
 #ifdef __linux__
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
+#include <linux/openat2.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <fcntl.h>
-#include <linux/openat2.h>
 #endif
 #include <errno.h>
 #include <sys/socket.h>
@@ -26,8 +26,8 @@
 #include "Errors.h"
 #include "InjectedFault.h"
 #include "StampDirectory.h"
-#include "TempName.h"
 #include "Stamper.h"
+#include "TempName.h"
 #include "TestUtil.h"
 
 TEST(StampPagePosix, APageThatCannotBeReadIsReportedAndLeftAlone) {
@@ -176,8 +176,9 @@ TEST(StampDirectoryPosix, LeftoversAreNotLookedForInAFolderOutside) {
   WriteFileBytes(root.Path() + "outside/" + leftover, "theirs");
   ASSERT_EQ(symlink("../outside", (help + "linkdir").c_str()), 0);
   WriteFileBytes(help + "a.htm", "<body>\n");
-  WriteFileBytes(help + "toc.htm", "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n"
-                                   "<a href=\"linkdir/d.htm\">D</a>\n");
+  WriteFileBytes(help + "toc.htm",
+                 "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n"
+                 "<a href=\"linkdir/d.htm\">D</a>\n");
   tFakeConsole console;
   StampDirectory(help, {"Next Topic", "Previous Topic"});
   EXPECT_EQ(console.Out, "Loading toc.htm\nlinkdir/d.htm is outside the help directory.\n");
@@ -280,8 +281,8 @@ TEST(StampDirectoryPosixDeathTest, LinksInAndOutWithoutOpenat2) {
         }
         open_how how{};
         how.flags = O_RDONLY;
-        const bool denied = syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how) < 0 &&
-                            errno == ENOSYS;
+        const bool denied =
+            syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how) < 0 && errno == ENOSYS;
         if (!denied) std::exit(4);
         LinksInAndOut();
         std::exit(::testing::Test::HasFailure() ? 1 : 0);

@@ -254,8 +254,9 @@ TEST(StampDirectory, ClearsTheFolderThePageIsFoundIn) {
   const std::string leftover = TempNameFor("p.htm", 4242);
   WriteFileBytes(dir.Path() + "d x/" + leftover, "half");
   WriteFileBytes(dir.Path() + "a.htm", "<body>\n");
-  WriteFileBytes(dir.Path() + "toc.htm", "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n"
-                                             "<a href=\"d%20x/p.htm\">P</a>\n");
+  WriteFileBytes(dir.Path() + "toc.htm",
+                 "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n"
+                 "<a href=\"d%20x/p.htm\">P</a>\n");
   StampDirectory(dir.Path(), kEnglish);
   EXPECT_EQ(console.Out, "Loading toc.htm\n");
   EXPECT_EQ(ListNames(dir.Path() + "d x"), "p.htm");
@@ -272,7 +273,8 @@ TEST(StampPage, APageTooLargeToHoldEndsTheRunAndIsLeftAlone) {
   for (bool restamp : {false, true}) {
     stampoptionrec options;
     options.Restamp = restamp;
-    tStampRun run(dir.Path(), options);
+    tProblems problems;
+    tStampRun run(dir.Path(), options, problems);
     tMaxPageBytes limit(100);
     try {
       StampPage(dir.Path(), "p.htm", {"n.htm", "N"}, {}, kEnglish, run);

@@ -130,8 +130,7 @@ class tDirectory {
   friend class tInputFile;
   friend class tReplacementFile;
   friend bool CreateFileIfAbsent(const tDirectory&, const std::string&, std::string_view);
-  friend void RemoveFilesBeneath(const tDirectory&, const std::string&,
-                                 bool (*)(std::string_view));
+  friend void RemoveFilesBeneath(const tDirectory&, const std::string&, bool (*)(std::string_view));
   std::string path_;
   tNewFiles newFiles_;
   intptr_t handle_ = -1;

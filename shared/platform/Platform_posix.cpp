@@ -751,8 +751,8 @@ void RemoveFilesBeneath(const tDirectory& dir, const std::string& relFolder,
                         bool (*remove)(std::string_view)) {
   const int dirfd = static_cast<int>(dir.handle_);
   if (dirfd < 0) return;
-  const int fd = OpenNoLinks(dirfd, relFolder.empty() ? std::string(".") : relFolder,
-                             O_RDONLY | O_DIRECTORY);
+  const int fd =
+      OpenNoLinks(dirfd, relFolder.empty() ? std::string(".") : relFolder, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
   DIR* d = fdopendir(fd);
   if (!d) {

@@ -460,17 +460,16 @@ bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::str
   // CREATE_NEW makes a file of our own name or fails; it never opens what is there.
   HANDLE h = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE && (GetLastError() == ERROR_FILE_EXISTS ||
-                                    GetLastError() == ERROR_ALREADY_EXISTS) &&
+  if (h == INVALID_HANDLE_VALUE &&
+      (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) &&
       DeleteFileW(wideTemp.c_str())) {
-    h = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    h = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
   }
   if (h == INVALID_HANDLE_VALUE) Fail("Cannot create file", AbsolutePath(target), GetLastError());
   DWORD err = 0;
   while (!bytes.empty()) {
-    const DWORD chunk =
-        bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
     DWORD done = 0;
     if (!WriteSome(h, bytes.data(), chunk, &done)) {
       err = GetLastError();

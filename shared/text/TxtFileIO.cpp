@@ -16,7 +16,7 @@
 namespace {
 constexpr size_t kReadBlock = 64000;
 constexpr uint64_t kMaxRead = uint64_t{1} << 30;  // the most asked of one read
-}
+}  // namespace
 
 bool tTxtFile::Load(const std::string& fileName) {
   Clear();

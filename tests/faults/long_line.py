@@ -60,6 +60,16 @@ def run(cmd):
     return p, time.monotonic() - began
 
 
+def too_large(p, before, after, problems):
+    """The verdict when the run said the page is too large (the page must be untouched);
+    None when it did not."""
+    if p.returncode != 1 or not p.stderr.strip().endswith(b"is too large."):
+        return None
+    if after != before:
+        problems.append("too large, yet the page changed: %d -> %d bytes" % (before, after))
+    return "too large for this machine: %r, page untouched" % p.stderr.strip()[-80:]
+
+
 def check_navstamp(program, work, size):
     help_dir = os.path.join(work, "help")
     os.makedirs(help_dir)
@@ -75,11 +85,8 @@ def check_navstamp(program, work, size):
     p, seconds = run([program, "-path", help_dir, "-y"])
     after = os.path.getsize(page)
     problems = []
-    if p.returncode == 1 and p.stderr.strip().endswith(b"is too large."):
-        if after != before:
-            problems.append("too large, yet the page changed: %d -> %d bytes" % (before, after))
-        verdict = "too large for this machine: %r, page untouched" % p.stderr.strip()[-80:]
-    else:
+    verdict = too_large(p, before, after, problems)
+    if verdict is None:
         if p.returncode != 0:
             problems.append("exit status %d, stderr %r" % (p.returncode, p.stderr[-300:]))
         with open(page, "rb") as f:
@@ -112,11 +119,8 @@ def check_vellumfix(program, work, size):
     p, seconds = run([program, "-path", folder, "-strict"])
     after = os.path.getsize(page)
     problems = []
-    if p.returncode == 1 and p.stderr.strip().endswith(b"is too large."):
-        if after != before:
-            problems.append("too large, yet the page changed: %d -> %d bytes" % (before, after))
-        verdict = "too large for this machine: %r, page untouched" % p.stderr.strip()[-80:]
-    else:
+    verdict = too_large(p, before, after, problems)
+    if verdict is None:
         if b"1 page rewritten" not in p.stdout:
             problems.append("stdout %r" % p.stdout[-300:])
         if p.returncode not in (0, 2):
