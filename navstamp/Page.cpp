@@ -117,10 +117,10 @@ void tPage::InsertBefore(tLine line, std::string_view lines) {
   pieces_.insert(pieces_.begin() + line.Piece, lines);
 }
 
-void tPage::SplitTableFromBodyTag() {
+bool tPage::SplitTableFromBodyTag() {
   tLine body;
   size_t tagAt;
-  if (!FindTag("<body", "", body, tagAt)) return;
+  if (!FindTag("<body", "", body, tagAt)) return false;
   for (size_t i = body.Piece, at = tagAt; i < pieces_.size(); ++i, at = 0) {
     const std::string_view piece = pieces_[i];
     const size_t close = piece.find('>', at);
@@ -134,13 +134,24 @@ void tPage::SplitTableFromBodyTag() {
     for (tLine line = Next({i, start}); n < kMaxTableLines && !IsEnd(line); line = Next(line)) {
       lines[n++] = LineText(line);
     }
-    if (TableLength({lines, n}) > 0) EndOfTag(body, tagAt);
-    return;
+    if (TableLength({lines, n}) == 0) return false;
+    EndOfTag(body, tagAt);
+    return true;
   }
+  return false;
 }
 
 int tPage::RemoveTables() {
-  SplitTableFromBodyTag();
+  // The body tag that counts is the first one once the tables are out (a table's link may
+  // hold "<body"): a table glued to it is split off and taken out next.
+  int removed = 0;
+  do {
+    removed += RemoveWholeTables();
+  } while (SplitTableFromBodyTag());
+  return removed;
+}
+
+int tPage::RemoveWholeTables() {
   int removed = 0;
   std::string_view lines[kMaxTableLines];
   for (tLine from = {0, 0}, table; FindTableLine(from, table);) {

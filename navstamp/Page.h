@@ -66,8 +66,11 @@ class tPage {
   // when more than blanks follow it there; `line` itself when the tag has no ">".
   tLine EndOfTag(tLine line, size_t at);
   bool FindTableLine(tLine from, tLine& found) const;
-  // Splits the body tag's line after the tag's ">" when a table begins there.
-  void SplitTableFromBodyTag();
+  // Splits the body tag's line after the tag's ">" when a table begins there; true when
+  // it did.
+  bool SplitTableFromBodyTag();
+  // RemoveTables without the body tag's line.
+  int RemoveWholeTables();
   // Takes out `count` lines from `first` on; gives the line that then stands in its place.
   tLine Cut(tLine first, size_t count);
   // Puts whole lines in before `line`.
