@@ -1,11 +1,9 @@
 #include "ButtonFiles.h"
 
-#include <cstdint>
 #include <string_view>
 
 #include "Console.h"
 #include "Errors.h"
-#include "OutputFile.h"
 #include "Platform.h"
 
 namespace {

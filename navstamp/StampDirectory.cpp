@@ -1,7 +1,6 @@
 #include "StampDirectory.h"
 
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "ButtonFiles.h"
