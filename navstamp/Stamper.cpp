@@ -23,18 +23,18 @@
 namespace {
 
 // The key of the page `spotPath` beneath the help directory: where it really is, links
-// followed, so the same page however an entry names it. A plain file name, the common case,
-// is its own key; any other path is made full, by the system's rules, and then taken
-// relative to the help directory again.
+// followed, so the same page however an entry names it, in the case the file system ignores
+// folded. A plain file name, the common case, needs nothing more; any other path is made
+// full, by the system's rules, and then taken relative to the help directory again.
 std::string PageKey(tStampRun& run, const std::string& helpDir, const std::string& spotPath) {
   const bool plainName = !spotPath.empty() && FindSeparator(spotPath) == std::string::npos &&
                          spotPath.find(':') == std::string::npos && spotPath.back() != '.' &&
                          spotPath.back() != ' ';
-  if (plainName) return spotPath;
+  if (plainName) return plat::FileNameKey(spotPath);
   if (run.FullHelpDir.empty()) run.FullHelpDir = plat::AbsolutePath(helpDir);
   std::string full = plat::AbsolutePath(helpDir + spotPath);
   if (full.starts_with(run.FullHelpDir)) full.erase(0, run.FullHelpDir.size());
-  return full;
+  return plat::FileNameKey(full);
 }
 
 // The record of the page with `key` (added when the run reaches it the first time).

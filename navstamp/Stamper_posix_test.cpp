@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ButtonFiles.h"
 #include "Errors.h"
 #include "InjectedFault.h"
 #include "StampDirectory.h"
@@ -121,47 +120,6 @@ TEST(StampPagePosix, RestampKeepsTheInodeOfACurrentPage) {
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(console.Out, "");
-}
-
-// A link out of the help directory put in an image's place after the look for it and
-// before the image is in place: nothing is written through it, the link stays, and no
-// temporary file stays.
-TEST(WriteButtonImagesPosix, ALinkThatAppearsMeanwhileIsNotWrittenThrough) {
-  tScopedTempDir root;
-  const std::string help = root.Path() + "help/";
-  mkdir(help.c_str(), 0755);
-  mkdir((root.Path() + "outside").c_str(), 0755);
-  int starts = 0;
-  {
-    plat::tInjectedFault appear([&] {
-      if (starts++ == 0) symlink("../outside/573.png", (help + "573.png").c_str());
-    });
-    WriteButtonImages(help);
-  }
-  EXPECT_EQ(ListNames(root.Path() + "outside"), "");
-  struct stat st;
-  ASSERT_EQ(lstat((help + "573.png").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(ListNames(help), "573.png 574.png");
-}
-
-// A link that is there before the run, even one that leads nowhere, is left as it is.
-TEST(WriteButtonImagesPosix, ALinkInTheImagesPlaceIsLeftAlone) {
-  tScopedTempDir root;
-  const std::string help = root.Path() + "help/";
-  mkdir(help.c_str(), 0755);
-  mkdir((root.Path() + "outside").c_str(), 0755);
-  ASSERT_EQ(symlink("../outside/573.png", (help + "573.png").c_str()), 0);
-  ASSERT_EQ(symlink("../outside", (help + "574.png").c_str()), 0);
-  WriteButtonImages(help);
-  EXPECT_EQ(ListNames(root.Path() + "outside"), "");
-  EXPECT_EQ(ListNames(root.Path()), "help outside");
-  EXPECT_EQ(ListNames(help), "573.png 574.png");
-  for (const char* name : {"573.png", "574.png"}) {
-    struct stat st;
-    ASSERT_EQ(lstat((help + name).c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
-  }
 }
 
 // A page in a folder that is a link out of the help directory is refused, and the clean-up

@@ -635,4 +635,29 @@ TEST(StampPage, RestampLeavesACurrentPageAlone) {
   EXPECT_EQ(console.Out, "");
 }
 
+// Where names differ only in case, Windows has one file: a -restamp run and a check take
+// "P.htm" and "p.htm" for one page listed twice, which keeps its two tables.
+TEST(StampDirectory, NamesThatDifferInCaseAreOnePageOnWindows) {
+  if (plat::kPathSep != '\\') GTEST_SKIP() << "POSIX names that differ in case are two files";
+  tScopedTempDir dir;
+  tFakeConsole console;
+  WriteFileBytes(dir.Path() + "toc.htm",
+                 "<ul id=\"expand\">\n" +
+                     Join({Link("P.htm", "P"), Link("b.htm", "B"), Link("p.htm", "P")}, "\n"));
+  for (const char* page : {"P.htm", "b.htm"}) WriteFileBytes(dir.Path() + page, "<body>\n<p>\n");
+  StampDirectory(dir.Path(), kEnglish);
+  const std::string stamped = ReadFileBytes(dir.Path() + "P.htm");
+  EXPECT_EQ(Neighbours(stamped), " prev=b.htm next=b.htm");
+  stampoptionrec check;
+  check.Check = true;
+  check.WaitForEnter = false;
+  EXPECT_EQ(StampDirectory(dir.Path(), kEnglish, check).Stamped, 0);
+  stampoptionrec restamp;
+  restamp.Restamp = true;
+  restamp.WaitForEnter = false;
+  StampDirectory(dir.Path(), kEnglish, restamp);
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "P.htm"), stamped);
+  EXPECT_EQ(ListNames(dir.Path()), "573.png 574.png P.htm b.htm toc.htm");
+}
+
 }  // namespace

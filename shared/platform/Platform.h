@@ -60,6 +60,10 @@ std::string AbsolutePath(const std::string& path);
 
 // True for an existing entry that is not a directory.
 bool FileExists(const std::string& path);
+// The form of a path under which the file system takes two spellings for one file: on
+// Windows in capitals, as the system folds names ("P.htm" and "p.htm" are one file); on POSIX
+// the path as it is.
+std::string FileNameKey(std::string_view path);
 // The names of the entries that match `pattern` (a directory part and a name with the
 // wildcards "*" and "?"), every kind of entry included, "." and ".." too when the
 // directory lists them. The whole listing is taken before it is returned.
@@ -113,9 +117,11 @@ enum class tNewFiles {
 };
 
 // A directory held open for a whole run. A file opened or replaced through it, by a path
-// relative to it, lies beneath it: no ".." segment, absolute path or symbolic link in the
-// path or in the directory's own tree can lead out of it, even while the tree changes (POSIX:
-// the directory's handle; Windows: the path as written, which the caller has checked).
+// relative to it, lies beneath it: no ".." segment, absolute path, symbolic link or junction
+// in the path or in the directory's own tree can lead out of it, even while the tree changes
+// (POSIX: opened beneath the directory's handle, without links that lead out; Windows:
+// opened with links followed, then refused unless the handle's final path is beneath the
+// directory's, and replaced through a handle on the folder that was checked).
 class tDirectory {
  public:
   // `path` ends with a separator.
@@ -134,7 +140,8 @@ class tDirectory {
   std::string path_;
   tNewFiles newFiles_;
   intptr_t handle_ = -1;
-  int openError_ = 0;  // why the directory could not be opened (POSIX)
+  int openError_ = 0;     // why the directory could not be opened
+  std::string realPath_;  // where the directory really is, links resolved (Windows)
   // Learnt once for the run (POSIX): the process number, what a file made in the directory
   // gets without being told (owner, group, the permission bits the umask takes away), and
   // whether that mode is exact (no default ACL decides instead).

@@ -174,6 +174,10 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+std::string FileNameKey(std::string_view path) {
+  return std::string(path);
+}
+
 // Windows wildcard matching: "*" any run, "?" one character; "*.*" matches every name.
 static bool Matches(const char* pat, const char* name) {
   if (std::strcmp(pat, "*.*") == 0) return true;

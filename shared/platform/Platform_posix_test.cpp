@@ -1,5 +1,6 @@
 // The POSIX backend's own failure paths when a page is replaced: a write that fails at once
-// or after part of the page, a failed close, a refused rename, each with the system's error.
+// or after part of the page, a failed close, a refused rename, each with the system's error;
+// stop signals; and the FIFO that the backends' shared tests ask for.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,6 +18,10 @@
 #include "Platform.h"
 #include "TestUtil.h"
 #include "TxtFile.h"
+
+bool MakeFifo(const std::string& path) {
+  return mkfifo(path.c_str(), 0644) == 0;
+}
 
 TEST(ReplacementFilePosix, EveryFailureKeepsThePageAndItsModeAndSaysWhy) {
   using F = plat::tInjectedFault;

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +189,21 @@ bool FileExists(const std::string& path) {
   return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::string FileNameKey(std::string_view path) {
+  // CharUpperBuffW folds as the file system does, whatever the user's language: an ASCII
+  // name, the common case, needs only its letters raised.
+  if (IsAscii(path)) {
+    std::string key(path);
+    for (char& c : key) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return key;
+  }
+  std::wstring wide = Wide(path);
+  CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return Narrow(wide);
+}
+
 // --- Directory locks ----------------------------------------------------------------------
 
 // Windows locks no directory itself: the lock is a hidden file in it, there only while a run
@@ -276,11 +292,127 @@ std::string LastErrorText() {
 
 // --- Files beneath a directory -----------------------------------------------------------
 
-// No handle: the caller has checked the path as written, as Windows programs do.
-tDirectory::tDirectory(const std::string& path, tNewFiles newFiles)
-    : path_(path), newFiles_(newFiles) {}
+// Where the open file or folder `h` really is, links and junctions resolved ("\\?\C:\..." or
+// "\\?\UNC\..."); empty where the system cannot say (a device).
+static std::wstring FinalPath(HANDLE h) {
+  std::wstring out(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(h, out.data(), static_cast<DWORD>(out.size()),
+                                              FILE_NAME_NORMALIZED);
+    if (n == 0) return {};
+    if (n < out.size()) {
+      out.resize(n);
+      return out;
+    }
+    out.resize(n);
+  }
+}
 
-tDirectory::~tDirectory() = default;
+// True when the names are one name to the file system, which ignores case.
+static bool SameName(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// True when the final path `path` lies beneath the final path `base`, with `rel` its path
+// there (no separator at either end).
+static bool RelativeTo(std::wstring_view base, std::wstring_view path, std::wstring& rel) {
+  if (base.empty() || path.size() <= base.size() || !SameName(path.substr(0, base.size()), base))
+    return false;
+  // A drive's root ends with its separator; any other folder has it in `path` next.
+  size_t at = base.size();
+  if (base.back() != L'\\' && path[at++] != L'\\') return false;
+  rel = path.substr(at);
+  return !rel.empty();
+}
+
+// Opens or makes `name` (names separated by "\") in the folder that `folder` holds open, by
+// the handle, not by a path: 0 and the handle in `out`, or the system's error code.
+static DWORD OpenIn(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                    ULONG disposition, ULONG options, HANDLE& out) {
+  UNICODE_STRING text;
+  text.Buffer = const_cast<wchar_t*>(name.c_str());
+  text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  text.MaximumLength = text.Length;
+  OBJECT_ATTRIBUTES attrs;
+  InitializeObjectAttributes(&attrs, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io{};
+  const NTSTATUS status =
+      NtCreateFile(&out, access | SYNCHRONIZE, &attrs, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+                   disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (status >= 0) return 0;
+  out = INVALID_HANDLE_VALUE;
+  return RtlNtStatusToDosError(status);
+}
+
+static const ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The attributes of the entry `name` in `folder` (a link's or junction's own), or
+// INVALID_FILE_ATTRIBUTES when there is none.
+static DWORD AttributesIn(HANDLE folder, const std::wstring& name) {
+  HANDLE h;
+  if (OpenIn(folder, name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, h))
+    return INVALID_FILE_ATTRIBUTES;
+  FILE_BASIC_INFO info{};
+  const BOOL ok = GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info);
+  CloseHandle(h);
+  return ok ? info.FileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
+// Gives the open file `h` the attributes `attrs` (FILE_ATTRIBUTE_NORMAL for none).
+static void SetAttributes(HANDLE h, DWORD attrs) {
+  FILE_BASIC_INFO info{};
+  info.FileAttributes = attrs;
+  SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
+}
+
+static void SetAttributesIn(HANDLE folder, const std::wstring& name, DWORD attrs) {
+  HANDLE h;
+  if (OpenIn(folder, name, FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, h))
+    return;
+  SetAttributes(h, attrs);
+  CloseHandle(h);
+}
+
+// Removes the file `name` in `folder` (a link itself, never what it leads to).
+static void RemoveIn(HANDLE folder, const std::wstring& name) {
+  HANDLE h;
+  if (OpenIn(folder, name, DELETE, kShareAll, FILE_OPEN,
+             FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE, h) == 0)
+    CloseHandle(h);
+}
+
+// Makes the file `name` in `folder`, new, held with no sharing, for writing. A file of that
+// name can only be a leftover of a run of ours with this process number: it goes.
+static DWORD CreateIn(HANDLE folder, const std::wstring& name, HANDLE& out) {
+  const ULONG options = FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT;
+  DWORD err = OpenIn(folder, name, GENERIC_WRITE, 0, FILE_CREATE, options, out);
+  if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) {
+    RemoveIn(folder, name);
+    err = OpenIn(folder, name, GENERIC_WRITE, 0, FILE_CREATE, options, out);
+  }
+  return err;
+}
+
+// No handle of ours is kept open on a directory that could not be opened: each page then
+// fails to open as it would have.
+tDirectory::tDirectory(const std::string& path, tNewFiles newFiles)
+    : path_(path), newFiles_(newFiles) {
+  // Shared for everything: the run must not keep others from renaming or removing the
+  // folder, as POSIX does not either.
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    openError_ = static_cast<int>(GetLastError());
+    return;
+  }
+  handle_ = reinterpret_cast<intptr_t>(h);
+  realPath_ = Narrow(FinalPath(h));
+}
+
+tDirectory::~tDirectory() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
 
 // --- Reading ------------------------------------------------------------------------------
 
@@ -288,11 +420,23 @@ tInputFile::~tInputFile() {
   Close();
 }
 
+// Opens `path` for reading, following links; FILE_FLAG_BACKUP_SEMANTICS lets a folder open
+// too, so that the caller can tell it apart.
+static HANDLE OpenForReading(const std::string& path, DWORD flags) {
+  return CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     flags, nullptr);
+}
+
 bool tInputFile::Open(const std::string& path) {
   Close();
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = OpenForReading(path, FILE_ATTRIBUTE_NORMAL);
   if (h == INVALID_HANDLE_VALUE) return false;
+  // Only files on a disk are read: a device ("NUL", "con.htm") or a pipe is never a page.
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return false;
+  }
   handle_ = reinterpret_cast<intptr_t>(h);
   LARGE_INTEGER size;
   size_ = GetFileSizeEx(h, &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
@@ -301,11 +445,38 @@ bool tInputFile::Open(const std::string& path) {
 
 tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& relPath,
                                     tFileSpot& spot) {
+  Close();
+  // Links and junctions are followed; then where the file really is decides, which no link
+  // put there before or after can change for the handle held.
   const std::string path = dir.Path() + relPath;
-  if (!FileExists(path)) return tOpenResult::Missing;
-  if (!Open(path)) return tOpenResult::Unreadable;
+  HANDLE h = OpenForReading(path, FILE_FLAG_BACKUP_SEMANTICS);
+  if (h == INVALID_HANDLE_VALUE) {
+    // A link that leads nowhere is missing, as on POSIX; a device name that does not open
+    // ("con.htm" without a console) cannot be read.
+    const DWORD err = GetLastError();
+    const bool missing =
+        err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME;
+    return missing ? tOpenResult::Missing : tOpenResult::Unreadable;
+  }
+  handle_ = reinterpret_cast<intptr_t>(h);
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool disk = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info);
+  std::wstring rel;
+  tOpenResult result = tOpenResult::Opened;
+  if (disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    result = tOpenResult::Missing;  // a folder, as on POSIX
+  } else if (!disk) {
+    result = tOpenResult::Unreadable;  // a device or a pipe
+  } else if (!RelativeTo(Wide(dir.realPath_), FinalPath(h), rel)) {
+    result = tOpenResult::Outside;
+  }
+  if (result != tOpenResult::Opened) {
+    Close();
+    return result;
+  }
+  size_ = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   spot.Dir = &dir;
-  spot.Path = relPath;
+  spot.Path = Narrow(rel);
   return tOpenResult::Opened;
 }
 
@@ -347,56 +518,108 @@ static BOOL CloseFile(HANDLE h) {
   return result;
 }
 
-static BOOL RenameFile(const std::string& from, const std::string& to) {
+// Renames the file `from` in `folder` to `to` there, by the folder's handle: a link at `to`
+// is replaced (or, without `replace`, kept: ERROR_ALREADY_EXISTS), never followed.
+static BOOL RenameIn(HANDLE folder, const std::wstring& from, const std::wstring& to,
+                     bool replace) {
+  HANDLE h;
+  DWORD err = OpenIn(folder, from, DELETE, 0, FILE_OPEN,
+                     FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, h);
+  if (err == 0) {
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFORMATION) + to.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+    info->ReplaceIfExists = replace;
+    info->RootDirectory = folder;
+    info->FileNameLength = static_cast<ULONG>(to.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, to.data(), info->FileNameLength);
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status = NtSetInformationFile(h, &io, info, static_cast<ULONG>(buffer.size()),
+                                                 FileRenameInformation);
+    CloseHandle(h);
+    if (status < 0) err = RtlNtStatusToDosError(status);
+  }
+  SetLastError(err);
+  return err == 0;
+}
+
+static BOOL RenameFile(HANDLE folder, const std::wstring& from, const std::wstring& to) {
   if (int code = tInjectedFault::Fails(tInjectedFault::Rename)) {
     SetLastError(static_cast<DWORD>(code));
     return FALSE;
   }
-  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING);
+  return RenameIn(folder, from, to, true);
 }
 
 [[noreturn]] static void Fail(const char* what, const std::string& path, DWORD err) {
   throw tFatalError(std::string(what) + " \"" + path + "\". " + ErrorText(static_cast<int>(err)));
 }
 
-tReplacementFile::tReplacementFile(const std::string& target) : target_(target) {
-  if (const int code = tInjectedFault::Fails(tInjectedFault::Start)) {
-    Fail("Cannot create file", AbsolutePath(target), static_cast<DWORD>(code));
-  }
-  // The names in UTF-8, as a listing gives them back: the clean-up of a killed run then
-  // knows the temporary name whatever code page the page's name came in.
-  name_ = Narrow(Wide(target));
-  const std::string dir = DirPart(name_);
-  // A name of our own beside the target, created new and held with no sharing. A file of
-  // that name can only be a leftover of a run of ours with this process number: it goes.
-  temp_ = dir + TempNameFor(name_.substr(dir.size()), GetCurrentProcessId());
-  const std::wstring temp = Wide(temp_);
-  for (int attempt = 0;; ++attempt) {
-    HANDLE h = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-      handle_ = reinterpret_cast<intptr_t>(h);
-      named_ = true;
-      return;
-    }
-    DWORD err = GetLastError();
-    if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || attempt > 0 ||
-        !DeleteFileW(temp.c_str()))
-      Fail("Cannot create file", AbsolutePath(target), err);
-  }
+// Makes the replacement's new file in `folder` (a handle), beside the file `base` there. On
+// failure closes `folder` when `owned`, as no destructor will, and throws.
+static HANDLE StartIn(HANDLE folder, bool owned, const std::string& base, std::string& temp,
+                      const std::string& target) {
+  DWORD err = static_cast<DWORD>(tInjectedFault::Fails(tInjectedFault::Start));
+  HANDLE h = INVALID_HANDLE_VALUE;
+  temp = TempNameFor(base, GetCurrentProcessId());
+  if (err == 0) err = CreateIn(folder, Wide(temp), h);
+  if (err == 0) return h;
+  if (owned) CloseHandle(folder);
+  Fail("Cannot create file", AbsolutePath(target), err);
 }
 
-tReplacementFile::tReplacementFile(const tFileSpot& spot)
-    : tReplacementFile(spot.Dir->Path() + spot.Path) {}
+tReplacementFile::tReplacementFile(const std::string& target) : target_(target) {
+  // The names in UTF-8, as a listing gives them back: the clean-up of a killed run then
+  // knows the temporary name whatever code page the page's name came in.
+  const std::string full = Narrow(Wide(target));
+  const std::string dir = DirPart(full);
+  name_ = full.substr(dir.size());
+  HANDLE folder = CreateFileW(Wide(dir.empty() ? "." : dir).c_str(), GENERIC_READ, kShareAll,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE)
+    Fail("Cannot create file", AbsolutePath(target), GetLastError());
+  dir_ = reinterpret_cast<intptr_t>(folder);
+  ownsDir_ = true;
+  handle_ = reinterpret_cast<intptr_t>(StartIn(folder, true, name_, temp_, target_));
+  named_ = true;
+}
+
+tReplacementFile::tReplacementFile(const tFileSpot& spot) : target_(spot.Dir->Path() + spot.Path) {
+  // The new page goes into the folder that OpenBeneath found the page in, opened through the
+  // directory's handle and checked to be that folder still.
+  const tDirectory& dir = *spot.Dir;
+  const std::string sub = DirPart(spot.Path);
+  name_ = spot.Path.substr(sub.size());
+  dir_ = dir.handle_;
+  if (!sub.empty()) {
+    const std::wstring wideSub = Wide(sub.substr(0, sub.size() - 1));
+    HANDLE folder;
+    DWORD err =
+        OpenIn(reinterpret_cast<HANDLE>(dir.handle_), wideSub, FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+               kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE, folder);
+    std::wstring rel;
+    if (err == 0 &&
+        !(RelativeTo(Wide(dir.realPath_), FinalPath(folder), rel) && SameName(rel, wideSub))) {
+      CloseHandle(folder);
+      err = ERROR_PATH_NOT_FOUND;
+    }
+    if (err != 0) Fail("Cannot create file", AbsolutePath(target_), err);
+    dir_ = reinterpret_cast<intptr_t>(folder);
+    ownsDir_ = true;
+  }
+  handle_ = reinterpret_cast<intptr_t>(
+      StartIn(reinterpret_cast<HANDLE>(dir_), ownsDir_, name_, temp_, target_));
+  named_ = true;
+}
 
 tReplacementFile::~tReplacementFile() {
   if (!committed_) Discard();
+  if (ownsDir_) CloseHandle(reinterpret_cast<HANDLE>(dir_));
 }
 
 void tReplacementFile::Discard() {
   if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = -1;
-  if (named_) DeleteFileW(Wide(temp_).c_str());
+  if (named_) RemoveIn(reinterpret_cast<HANDLE>(dir_), Wide(temp_));
   named_ = false;
 }
 
@@ -418,22 +641,23 @@ void tReplacementFile::Commit() {
   if (!CloseFile(h)) Fail("Cannot write file", AbsolutePath(target_), GetLastError());
   // A read-only, hidden or system target refuses to be replaced: clear its attributes for
   // the move, then give the new file the old ones without the read-only bit.
-  const std::wstring target = Wide(name_);
-  DWORD attrs = GetFileAttributesW(target.c_str());
-  bool existed = attrs != INVALID_FILE_ATTRIBUTES;
+  HANDLE folder = reinterpret_cast<HANDLE>(dir_);
+  const std::wstring name = Wide(name_);
+  const DWORD attrs = AttributesIn(folder, name);
+  const bool existed = attrs != INVALID_FILE_ATTRIBUTES;
   if (existed && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
     Fail("Cannot replace file", AbsolutePath(target_), ERROR_ACCESS_DENIED);
   }
-  if (existed) SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!RenameFile(temp_, name_)) {
-    DWORD err = GetLastError();
-    if (existed) SetFileAttributesW(target.c_str(), attrs);
+  if (existed) SetAttributesIn(folder, name, FILE_ATTRIBUTE_NORMAL);
+  if (!RenameFile(folder, Wide(temp_), name)) {
+    const DWORD err = GetLastError();
+    if (existed) SetAttributesIn(folder, name, attrs);
     Fail("Cannot replace file", AbsolutePath(target_), err);
   }
   committed_ = true;
   if (existed) {
-    DWORD keep = attrs & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-    SetFileAttributesW(target.c_str(), keep ? keep : FILE_ATTRIBUTE_NORMAL);
+    const DWORD keep = attrs & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    SetAttributesIn(folder, name, keep ? keep : FILE_ATTRIBUTE_NORMAL);
   }
 }
 
@@ -441,10 +665,13 @@ void tReplacementFile::Commit() {
 
 bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::string_view bytes) {
   const std::string target = Narrow(Wide(dir.Path() + name));
-  const std::wstring wideTarget = Wide(target);
+  if (dir.handle_ == -1)
+    Fail("Cannot create file", AbsolutePath(target), static_cast<DWORD>(dir.openError_));
+  HANDLE folder = reinterpret_cast<HANDLE>(dir.handle_);
+  const std::wstring wideName = Wide(name);
   // Any entry of that name, a symbolic link or junction itself included (the attributes are
   // the link's own), is left alone.
-  const DWORD there = GetFileAttributesW(wideTarget.c_str());
+  const DWORD there = AttributesIn(folder, wideName);
   if (there != INVALID_FILE_ATTRIBUTES) {
     // A folder in the file's place is an error, as it was when the file replaced what was
     // there.
@@ -452,21 +679,9 @@ bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::str
       Fail("Cannot replace file", AbsolutePath(target), ERROR_ACCESS_DENIED);
     return false;
   }
-  if (const int code = tInjectedFault::Fails(tInjectedFault::Start)) {
-    Fail("Cannot create file", AbsolutePath(target), static_cast<DWORD>(code));
-  }
-  const std::string temp = DirPart(target) + TempNameFor(name, GetCurrentProcessId());
+  std::string temp;
+  HANDLE h = StartIn(folder, false, Narrow(wideName), temp, target);
   const std::wstring wideTemp = Wide(temp);
-  // CREATE_NEW makes a file of our own name or fails; it never opens what is there.
-  HANDLE h = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE &&
-      (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) &&
-      DeleteFileW(wideTemp.c_str())) {
-    h = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                    nullptr);
-  }
-  if (h == INVALID_HANDLE_VALUE) Fail("Cannot create file", AbsolutePath(target), GetLastError());
   DWORD err = 0;
   while (!bytes.empty()) {
     const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
@@ -487,14 +702,14 @@ bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::str
     err = GetLastError();
   }
   if (err != 0) {
-    DeleteFileW(wideTemp.c_str());
+    RemoveIn(folder, wideTemp);
     Fail("Cannot write file", AbsolutePath(target), err);
   }
-  // Without MOVEFILE_REPLACE_EXISTING the move fails when any entry has the name by now: a
-  // rename acts on the name, and follows no link there.
-  if (MoveFileExW(wideTemp.c_str(), wideTarget.c_str(), 0)) return true;
+  // Without replacing, the rename fails when any entry has the name by now: it acts on the
+  // name, and follows no link there.
+  if (RenameIn(folder, wideTemp, wideName, false)) return true;
   err = GetLastError();
-  DeleteFileW(wideTemp.c_str());
+  RemoveIn(folder, wideTemp);
   if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return false;
   Fail("Cannot write file", AbsolutePath(target), err);
 }

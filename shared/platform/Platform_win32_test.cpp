@@ -13,6 +13,11 @@
 #include "TestUtil.h"
 #include "TxtFile.h"
 
+// Windows keeps its named pipes out of folders: no page can be one.
+bool MakeFifo(const std::string&) {
+  return false;
+}
+
 TEST(ReplacementFileWin32, EveryFailureKeepsThePageAndItsAttributesAndSaysWhy) {
   using F = plat::tInjectedFault;
   const tSaveFault cases[] = {

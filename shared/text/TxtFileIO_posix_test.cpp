@@ -1,5 +1,5 @@
 // POSIX-only file cases: a real full disk (a file-size limit makes the write fail as a full
-// disk does), a FIFO and a symbolic link.
+// disk does) and a symbolic link. A FIFO is in PlatformContract_test.cpp.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -41,16 +41,6 @@ TEST(TxtFileSavePosix, FileSizeLimitLeavesPageUntouched) {
   EXPECT_NE(message.find("page.htm"), std::string::npos) << message;
   EXPECT_TRUE(ReadFileBytes(path) == old);
   EXPECT_EQ(ListNames(dir.Path()), "page.htm");
-}
-
-// A FIFO with no writer must not block the load: it is not a page.
-TEST(TxtFileLoadPosix, FifoIsNotRead) {
-  tScopedTempDir dir;
-  std::string path = dir.Path() + "p.htm";
-  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-  tTxtFile d;
-  EXPECT_FALSE(d.Load(path));
-  EXPECT_EQ(d.Count(), 0);
 }
 
 // Saving a page that is a symbolic link edits the file it points to and keeps the link.
