@@ -16,9 +16,13 @@
 #include "TestUtil.h"
 #include "TxtFile.h"
 
-// Made by each backend's test file: a FIFO at `path`; false where a folder holds none
-// (Windows keeps its named pipes apart from the file system).
+// Made by each backend's test file: a FIFO at `path`, false where a folder holds none
+// (Windows keeps its named pipes apart from the file system); a symbolic link `link` to
+// `target` (relative to the link's folder, "/"-separated), with an empty result, or why none
+// could be made; whether `path` is a symbolic link itself.
 bool MakeFifo(const std::string& path);
+std::string MakeLink(const std::string& target, const std::string& link, bool folder);
+bool IsLink(const std::string& path);
 
 namespace {
 
@@ -30,22 +34,6 @@ const bool kWindows = plat::kPathSep == '\\';
 std::string P(std::string path) {
   std::replace(path.begin(), path.end(), '/', plat::kPathSep);
   return path;
-}
-
-// Makes `link` lead to `target` (relative to the link's folder). Empty, or why no link could
-// be made: Windows makes one only for an administrator or in developer mode, and Wine's
-// CreateSymbolicLinkW reports success and makes nothing.
-std::string MakeLink(const std::string& target, const std::string& link, bool folder) {
-  std::error_code error;
-  if (folder) {
-    fs::create_directory_symlink(P(target), link, error);
-  } else {
-    fs::create_symlink(P(target), link, error);
-  }
-  if (error) return "the system makes no symbolic link here: " + error.message();
-  if (!fs::is_symlink(fs::symlink_status(link, error)))
-    return "the system said it made a symbolic link and made none (Wine does so)";
-  return "";
 }
 
 // A help directory "help/" with a page "real/in.htm", beside a folder "outside/" that holds
@@ -98,7 +86,7 @@ TEST_F(tBeneath, LinksOutAreRefusedAndLinksInsideFollowed) {
     out.Write("new\n", 4);
     out.Commit();
     EXPECT_EQ(ReadFileBytes(Help + P(c.Spot)), "new\n");
-    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Help + c.Link)));
+    EXPECT_TRUE(IsLink(Help + c.Link));
     WriteFileBytes(Help + P(c.Spot), "in\n");
   }
   EXPECT_EQ(ListNames(Outside), "x.htm");
@@ -176,8 +164,8 @@ TEST_F(tBeneath, AFileIsMadeOnlyWhereNoEntryIs) {
       {"a file appears meanwhile", none, file, false, "theirs"},
       {"a link out to nothing", linkOut, none, false, nullptr},
       {"a link out to a file", linkToFile, none, false, "out\n"},
-      {"a link out to a folder", folderOut, none, false, nullptr},
       {"a link out appears meanwhile", none, linkOut, false, nullptr},
+      {"a link out to a folder", folderOut, none, false, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -1,9 +1,10 @@
 // The POSIX backend's own failure paths when a page is replaced: a write that fails at once
 // or after part of the page, a failed close, a refused rename, each with the system's error;
-// stop signals; and the FIFO that the backends' shared tests ask for.
+// stop signals; and the FIFO and links that the backends' shared tests ask for.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,15 @@
 
 bool MakeFifo(const std::string& path) {
   return mkfifo(path.c_str(), 0644) == 0;
+}
+
+std::string MakeLink(const std::string& target, const std::string& link, bool) {
+  return symlink(target.c_str(), link.c_str()) == 0 ? "" : plat::LastErrorText();
+}
+
+bool IsLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 TEST(ReplacementFilePosix, EveryFailureKeepsThePageAndItsModeAndSaysWhy) {

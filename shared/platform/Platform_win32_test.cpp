@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Errors.h"
 #include "InjectedFault.h"
 #include "Platform.h"
@@ -16,6 +18,23 @@
 // Windows keeps its named pipes out of folders: no page can be one.
 bool MakeFifo(const std::string&) {
   return false;
+}
+
+bool IsLink(const std::string& path) {
+  const DWORD attrs = GetFileAttributesA(path.c_str());
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::string MakeLink(const std::string& target, const std::string& link, bool folder) {
+  std::string path = target;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  const DWORD flags =
+      (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  if (!CreateSymbolicLinkA(link.c_str(), path.c_str(), flags))
+    return "Windows makes symbolic links only for an administrator or in developer mode: " +
+           plat::LastErrorText();
+  if (!IsLink(link)) return "the system reported a symbolic link and made none, as Wine does";
+  return "";
 }
 
 TEST(ReplacementFileWin32, EveryFailureKeepsThePageAndItsAttributesAndSaysWhy) {
