@@ -14,6 +14,7 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -394,6 +395,24 @@ static DWORD CreateIn(HANDLE folder, const std::wstring& name, HANDLE& out) {
   return err;
 }
 
+// Opens the folder `sub` (ending with a separator) beneath the directory held by `dir`,
+// whose final path is `dirReal`, through that handle, and only while it is that folder where
+// it really is, reached through no link or junction: 0 and the handle in `out`, or the
+// system's error code.
+static DWORD OpenFolderBeneath(HANDLE dir, const std::string& dirReal, const std::string& sub,
+                               HANDLE& out) {
+  std::wstring name = Wide(sub.substr(0, sub.size() - 1));
+  std::replace(name.begin(), name.end(), L'/', L'\\');
+  DWORD err = OpenIn(dir, name, FILE_LIST_DIRECTORY | FILE_TRAVERSE, kShareAll, FILE_OPEN,
+                     FILE_DIRECTORY_FILE, out);
+  std::wstring rel;
+  if (err == 0 && !(RelativeTo(Wide(dirReal), FinalPath(out), rel) && SameName(rel, name))) {
+    CloseHandle(out);
+    err = ERROR_PATH_NOT_FOUND;
+  }
+  return err;
+}
+
 // No handle of ours is kept open on a directory that could not be opened: each page then
 // fails to open as it would have.
 tDirectory::tDirectory(const std::string& path, tNewFiles newFiles)
@@ -591,17 +610,9 @@ tReplacementFile::tReplacementFile(const tFileSpot& spot) : target_(spot.Dir->Pa
   name_ = spot.Path.substr(sub.size());
   dir_ = dir.handle_;
   if (!sub.empty()) {
-    const std::wstring wideSub = Wide(sub.substr(0, sub.size() - 1));
     HANDLE folder;
-    DWORD err =
-        OpenIn(reinterpret_cast<HANDLE>(dir.handle_), wideSub, FILE_LIST_DIRECTORY | FILE_TRAVERSE,
-               kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE, folder);
-    std::wstring rel;
-    if (err == 0 &&
-        !(RelativeTo(Wide(dir.realPath_), FinalPath(folder), rel) && SameName(rel, wideSub))) {
-      CloseHandle(folder);
-      err = ERROR_PATH_NOT_FOUND;
-    }
+    const DWORD err =
+        OpenFolderBeneath(reinterpret_cast<HANDLE>(dir.handle_), dir.realPath_, sub, folder);
     if (err != 0) Fail("Cannot create file", AbsolutePath(target_), err);
     dir_ = reinterpret_cast<intptr_t>(folder);
     ownsDir_ = true;
@@ -716,34 +727,24 @@ bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::str
 
 void RemoveFilesBeneath(const tDirectory& dir, const std::string& relFolder,
                         bool (*remove)(std::string_view)) {
-  // The path as written, each folder on the way a real folder, not a link or junction: the
-  // same rule as the pages' paths.
-  std::string folder = dir.Path();
-  for (size_t at = 0; at < relFolder.size();) {
-    size_t end = relFolder.find_first_of("\\/", at);
-    if (end == std::string::npos) end = relFolder.size();
-    const std::string part = relFolder.substr(at, end - at);
-    at = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") return;
-    folder += part + "\\";
-    const DWORD attrs = GetFileAttributesW(Wide(folder).c_str());
-    if (attrs == INVALID_FILE_ATTRIBUTES || !(attrs & FILE_ATTRIBUTE_DIRECTORY) ||
-        (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      return;
-    }
-  }
-  std::vector<std::string> names;
+  // The folder as the pages' saves reach it; the listing by its path only gives the names,
+  // each removed through the folder's handle.
+  HANDLE folder = reinterpret_cast<HANDLE>(dir.handle_);
+  if (dir.handle_ == -1 ||
+      (!relFolder.empty() && OpenFolderBeneath(folder, dir.realPath_, relFolder, folder) != 0))
+    return;
+  std::vector<std::wstring> names;  // the whole listing first, then the removals
   WIN32_FIND_DATAW data;
-  HANDLE h = FindFirstFileW(Wide(folder + "*").c_str(), &data);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    const std::string name = Narrow(data.cFileName);
-    if (remove(name)) names.push_back(name);
-  } while (FindNextFileW(h, &data));
-  FindClose(h);
-  for (const std::string& name : names) DeleteFileW(Wide(folder + name).c_str());
+  HANDLE list = FindFirstFileW(Wide(dir.Path() + relFolder + "*").c_str(), &data);
+  if (list != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && remove(Narrow(data.cFileName)))
+        names.emplace_back(data.cFileName);
+    } while (FindNextFileW(list, &data));
+    FindClose(list);
+  }
+  for (const std::wstring& name : names) RemoveIn(folder, name);
+  if (!relFolder.empty()) CloseHandle(folder);
 }
 
 // --- Large blocks --------------------------------------------------------------------------
