@@ -198,7 +198,9 @@ TEST_F(tBeneath, AFolderInTheFilesPlaceIsAnError) {
     plat::CreateFileIfAbsent(dir, "573.png", "png");
     ADD_FAILURE() << "no error";
   } catch (const tFatalError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("Cannot replace file \"" + Help + "573.png\".", 0), 0u)
+    EXPECT_EQ(std::string(e.what()).rfind(
+                  "Cannot replace file \"" + plat::AbsolutePath(Help + "573.png") + "\".", 0),
+              0u)
         << e.what();
   }
   EXPECT_EQ(ListNames(Help), "573.png real");

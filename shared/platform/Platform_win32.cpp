@@ -360,18 +360,14 @@ static DWORD AttributesIn(HANDLE folder, const std::wstring& name) {
   return ok ? info.FileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
-// Gives the open file `h` the attributes `attrs` (FILE_ATTRIBUTE_NORMAL for none).
-static void SetAttributes(HANDLE h, DWORD attrs) {
-  FILE_BASIC_INFO info{};
-  info.FileAttributes = attrs;
-  SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
-}
-
+// Gives the entry `name` in `folder` the attributes `attrs` (FILE_ATTRIBUTE_NORMAL for none).
 static void SetAttributesIn(HANDLE folder, const std::wstring& name, DWORD attrs) {
   HANDLE h;
   if (OpenIn(folder, name, FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, h))
     return;
-  SetAttributes(h, attrs);
+  FILE_BASIC_INFO info{};
+  info.FileAttributes = attrs;
+  SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
   CloseHandle(h);
 }
 
@@ -413,8 +409,8 @@ static DWORD OpenFolderBeneath(HANDLE dir, const std::string& dirReal, const std
   return err;
 }
 
-// No handle of ours is kept open on a directory that could not be opened: each page then
-// fails to open as it would have.
+// A directory that cannot be opened gets no handle: each page's open then fails as it would
+// have, and a new file names the reason.
 tDirectory::tDirectory(const std::string& path, tNewFiles newFiles)
     : path_(path), newFiles_(newFiles) {
   // Shared for everything: the run must not keep others from renaming or removing the
