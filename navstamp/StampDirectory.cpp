@@ -63,7 +63,6 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
     RemoveLeftoverTempFiles(*run.HelpDir, "");
     WriteButtonImages(*run.HelpDir);
   }
-  run.ClearFolders = !options.Check;
   stamptallyrec tally;
   std::unique_ptr<tTxtFile> topics = ReadTopicLines(helpDir, problems);
   if (!topics) {

@@ -80,7 +80,7 @@ bool ReadWhole(plat::tInputFile& in, std::string& buffer, size_t room, std::stri
   return true;
 }
 
-// Clears the folder of the page at `spot` once in the run (see tStampRun::ClearFolders). No
+// Clears the folder of the page at `spot` once in the run (see tStampRun::ClearedFolders). No
 // wait for the folder's lock: whoever holds it (another run, or this one by another name of
 // the folder) has cleared the folder already, and a run that waited could wait for itself.
 void ClearFolderOnce(tStampRun& run, const plat::tFileSpot& spot) {
@@ -203,7 +203,7 @@ bool StampOne(const std::string& helpDir, const std::string& href, const TopicLi
       run.Problems.Report(path + " cannot be read.");
       return false;
   }
-  if (run.ClearFolders) ClearFolderOnce(run, spot);
+  if (!run.Options.Check) ClearFolderOnce(run, spot);
   std::string_view bytes;
   if (!ReadWhole(in, run.Buffers.Read, tStampRun::kTableRoom, bytes, path)) {
     // Saving now would replace the page with the table alone.

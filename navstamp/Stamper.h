@@ -53,12 +53,11 @@ class tStampRun {
   // current; empty when no such page was met.
   std::string_view StampedIn;
   std::string FullHelpDir;  // the help directory's full path, once a page needs it
-  // Set by a run that writes: the first time a page of a folder below the help directory is
-  // found, what a killed run may have left in that folder goes: the folder the page really
-  // is in, reached beneath the help directory (the help directory itself is cleared at the
-  // start). The folder is locked for the rest of the run first, as a run working in it would
-  // lock it.
-  bool ClearFolders = false;
+  // In a run that writes (not a check): the first time a page of a folder below the help
+  // directory is found, what a killed run may have left in that folder goes: the folder the
+  // page really is in, reached beneath the help directory (the help directory itself is
+  // cleared at the start). The folder is locked for the rest of the run first, as a run
+  // working in it would lock it.
   std::set<std::string> ClearedFolders;
   std::vector<std::unique_ptr<plat::tDirectoryLock>> FolderLocks;
   // Kept from page to page, so that a page costs no new memory: the file's bytes (read
