@@ -27,11 +27,6 @@ void WriteButtonImages(const plat::tDirectory& helpDir) {
   WriteImageIfAbsent(helpDir, "574.png", "BROWSEPREV");
 }
 
-void WriteButtonImages(const std::string& helpDir) {
-  const plat::tDirectory dir(helpDir);
-  WriteButtonImages(dir);
-}
-
 void ReportMissingImages(const std::string& helpDir, tProblems& problems) {
   for (const char* name : {"573.png", "574.png"}) {
     if (!plat::FileExists(helpDir + name)) problems.Report(helpDir + name + " does not exist.");

@@ -11,8 +11,6 @@
 // is there already or appears meanwhile (see plat::CreateFileIfAbsent). Throws tFatalError
 // when an image cannot be written.
 void WriteButtonImages(const plat::tDirectory& helpDir);
-// The same with a directory opened for the call.
-void WriteButtonImages(const std::string& helpDir);
 
 // A check writes no image: reports each one that a run would add.
 void ReportMissingImages(const std::string& helpDir, tProblems& problems);

@@ -199,7 +199,7 @@ std::string SourceImage(const char* name) {
 
 TEST(WriteButtonImages, WritesTheImagesByteForByte) {
   tScopedTempDir dir;
-  WriteButtonImages(dir.Path());
+  WriteButtonImages(plat::tDirectory(dir.Path()));
   const std::string next = ReadFileBytes(dir.Path() + "573.png");
   EXPECT_EQ(next, SourceImage("573.png"));
   EXPECT_EQ(ReadFileBytes(dir.Path() + "574.png"), SourceImage("574.png"));
@@ -210,7 +210,7 @@ TEST(WriteButtonImages, WritesTheImagesByteForByte) {
 TEST(WriteButtonImages, LeavesExistingFilesAlone) {
   tScopedTempDir dir;
   WriteFileBytes(dir.Path() + "573.png", "mine");
-  WriteButtonImages(dir.Path());
+  WriteButtonImages(plat::tDirectory(dir.Path()));
   EXPECT_EQ(ReadFileBytes(dir.Path() + "573.png"), "mine");
   EXPECT_EQ(ReadFileBytes(dir.Path() + "574.png"), SourceImage("574.png"));
 }
@@ -219,7 +219,7 @@ TEST(WriteButtonImages, AFailedWriteNamesTheFile) {
   tScopedTempDir dir;
   try {
     plat::tInjectedFault fault(plat::tInjectedFault::Write, plat::kErrorDiskFull, 10);
-    WriteButtonImages(dir.Path());
+    WriteButtonImages(plat::tDirectory(dir.Path()));
     ADD_FAILURE() << "no error";
   } catch (const tFatalError& e) {
     EXPECT_NE(std::string(e.what()).find("573.png"), std::string::npos) << e.what();
@@ -236,7 +236,7 @@ TEST(WriteButtonImages, AFileThatAppearsMeanwhileIsLeftAlone) {
     plat::tInjectedFault appear([&] {
       if (starts++ == 0) WriteFileBytes(dir.Path() + "573.png", "mine");
     });
-    WriteButtonImages(dir.Path());
+    WriteButtonImages(plat::tDirectory(dir.Path()));
   }
   EXPECT_EQ(starts, 2);
   EXPECT_EQ(ReadFileBytes(dir.Path() + "573.png"), "mine");
