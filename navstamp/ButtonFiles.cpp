@@ -1,34 +1,55 @@
 #include "ButtonFiles.h"
 
+#include <string>
 #include <string_view>
 
-#include "Console.h"
 #include "Errors.h"
-#include "Platform.h"
 
-namespace {
-
-// Made through the help directory's handle, only where no entry of that name is, never
-// through a link: one that appears while the image is written is left alone.
-void WriteImageIfAbsent(const plat::tDirectory& helpDir, const char* name,
-                        const std::string& resourceName) {
-  std::string_view bytes;
-  if (!plat::FindResource("EXEFILE", resourceName, bytes)) {
-    throw tFatalError("Cannot write file \"" + helpDir.Path() + name +
-                      "\". The program lacks its image " + resourceName + ".");
+tImageAction ImageActionFor(const plat::tDirectory& helpDir, const buttonimagerec& image) {
+  switch (plat::EntryKindIn(helpDir, image.FileName)) {
+    case plat::tEntryKind::None:
+      return tImageAction::Write;
+    case plat::tEntryKind::Folder:
+      return tImageAction::CannotReplace;
+    case plat::tEntryKind::Other:
+      break;
   }
-  plat::CreateFileIfAbsent(helpDir, name, bytes);
+  return tImageAction::Leave;
 }
-
-}  // namespace
 
 void WriteButtonImages(const plat::tDirectory& helpDir) {
-  WriteImageIfAbsent(helpDir, "573.png", "BROWSENEXT");
-  WriteImageIfAbsent(helpDir, "574.png", "BROWSEPREV");
+  for (const buttonimagerec& image : kButtonImages) {
+    switch (ImageActionFor(helpDir, image)) {
+      case tImageAction::Leave:
+        break;
+      case tImageAction::CannotReplace:
+        throw tFatalError(plat::FolderInPlaceText(helpDir, image.FileName));
+      case tImageAction::Write: {
+        std::string_view bytes;
+        if (!plat::FindResource("EXEFILE", image.ResourceName, bytes)) {
+          throw tFatalError("Cannot write file \"" + helpDir.Path() + image.FileName +
+                            "\". The program lacks its image " + image.ResourceName + ".");
+        }
+        // Made through the help directory's handle, only where no entry of that name is,
+        // never through a link: one that appears while the image is written is left alone.
+        plat::CreateFileIfAbsent(helpDir, image.FileName, bytes);
+        break;
+      }
+    }
+  }
 }
 
-void ReportMissingImages(const std::string& helpDir, tProblems& problems) {
-  for (const char* name : {"573.png", "574.png"}) {
-    if (!plat::FileExists(helpDir + name)) problems.Report(helpDir + name + " does not exist.");
+void ReportImagesToWrite(const plat::tDirectory& helpDir, tProblems& problems) {
+  for (const buttonimagerec& image : kButtonImages) {
+    switch (ImageActionFor(helpDir, image)) {
+      case tImageAction::Leave:
+        break;
+      case tImageAction::CannotReplace:
+        problems.Report(plat::FolderInPlaceText(helpDir, image.FileName));
+        break;
+      case tImageAction::Write:
+        problems.Report(helpDir.Path() + image.FileName + " does not exist.");
+        break;
+    }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ButtonImages.h"
 #include "Languages.h"
 #include "PageLinks.h"
 #include "StrUtil.h"
@@ -25,8 +26,8 @@ const std::string_view kCellTail =
     "\" height=\"16px\" width=\"16px\" vspace=\"0\" hspace=\"0\" align=\"bottom\" "
     "border=\"0\"></a></p></td>";
 
-const char kNextImage[] = "573.png";
-const char kPrevImage[] = "574.png";
+const char* const kNextImage = kNextButton.FileName;
+const char* const kPrevImage = kPrevButton.FileName;
 
 // Appends `text` fit for a double-quoted attribute value. Titles in the table of contents
 // are HTML already, so "&amp;" stays as it is; only a quotation mark would end the value

@@ -12,6 +12,7 @@
 #include "Languages.h"
 #include "NavTable.h"
 #include "NavTableGolden.h"
+#include "StampAlone.h"
 #include "Stamper.h"
 #include "StrUtil.h"
 #include "TestUtil.h"
@@ -285,7 +286,7 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
     WriteFileBytes(path, bytes);
     for (int k = 0; k < earlier; ++k) {
       tFakeConsole quiet;
-      StampPage(dir.Path(), href, k == 0 ? next : prev, prev, *earlierTexts[k]);
+      StampPageAlone(dir.Path(), href, k == 0 ? next : prev, prev, *earlierTexts[k]);
     }
     if (i % 4 == 3) {  // stamped, then given other line ends
       std::string lf = ReadFileBytes(path);
@@ -421,7 +422,7 @@ TEST(Page, RestampingAStampedPageChangesNothing) {
     for (const std::string& line : lines) bytes += line + lineEnd;
     WriteFileBytes(path, bytes);
 
-    ASSERT_TRUE(StampPage(dir.Path(), href, next, prev, texts));
+    ASSERT_TRUE(StampPageAlone(dir.Path(), href, next, prev, texts));
     const std::string stamped = ReadFileBytes(path);
 
     stampoptionrec restamp, check;
@@ -441,7 +442,7 @@ TEST(Page, RestampingAStampedPageChangesNothing) {
     EXPECT_EQ(Flat(doc), Join(split));
 
     // A second plain run's table, whatever its neighbours and language, goes as well.
-    StampPage(dir.Path(), href, prev, next, pick(languages));
+    StampPageAlone(dir.Path(), href, prev, next, pick(languages));
     RunOnPage(restamp, dir.Path(), href, next, prev, texts);
     EXPECT_EQ(ReadFileBytes(path), stamped);
 
@@ -449,8 +450,8 @@ TEST(Page, RestampingAStampedPageChangesNothing) {
     // run changes its bytes.
     WriteFileBytes(path, bytes);
     for (int runs = i % 4; runs > 0; --runs) {
-      StampPage(dir.Path(), href, pick(Lines{"p.htm", "p.htm#s1"}) == "p.htm" ? next : prev, prev,
-                pick(languages));
+      StampPageAlone(dir.Path(), href, pick(Lines{"p.htm", "p.htm#s1"}) == "p.htm" ? next : prev,
+                     prev, pick(languages));
     }
     const std::string state = ReadFileBytes(path);
     const bool wouldChange = RunOnPage(check, dir.Path(), href, next, prev, texts);

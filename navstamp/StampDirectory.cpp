@@ -19,7 +19,7 @@ namespace {
 // line of input is read and discarded so that the user can take note before going on.
 TopicLink ReadTopic(std::string_view line, tProblems& problems) {
   toclinerec read = ParseTocLink(line);
-  if (read.Unreadable) problems.ReportAndWait("not <a href=>: \"" + std::string(line) + "\"");
+  if (read.Unreadable) problems.ReportAndWait("not <a href=>: \"" + std::string(read.Shown) + "\"");
   return std::move(read.Link);
 }
 
@@ -58,7 +58,7 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
   // Both through the run's handle on the help directory, as the pages.
   tStampRun run(helpDir, options, problems);
   if (options.Check) {
-    ReportMissingImages(helpDir, problems);
+    ReportImagesToWrite(*run.HelpDir, problems);
   } else {
     RemoveLeftoverTempFiles(*run.HelpDir, "");
     WriteButtonImages(*run.HelpDir);

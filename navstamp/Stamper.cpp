@@ -252,10 +252,3 @@ bool StampPage(const std::string& helpDir, const std::string& href, const TopicL
     throw TooLarge(helpDir + std::string(PageFileOf(href)));
   }
 }
-
-bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
-               const TopicLink& prev, const navtextrec& texts) {
-  tProblems problems;
-  tStampRun run(helpDir, {}, problems);
-  return StampPage(helpDir, href, next, prev, texts, run);
-}

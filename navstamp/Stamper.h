@@ -74,9 +74,6 @@ class tStampRun {
 // false.
 bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
                const TopicLink& prev, const navtextrec& texts, tStampRun& run);
-// The same as a plain run of its own, whose problems only go to the console.
-bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
-               const TopicLink& prev, const navtextrec& texts);
 
 // True for a page path that is absolute or climbs out of the help directory through ".."
 // segments. "/" and "\" both separate segments, on every platform.

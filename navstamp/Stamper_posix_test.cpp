@@ -22,8 +22,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ButtonFiles.h"
 #include "Errors.h"
 #include "InjectedFault.h"
+#include "StampAlone.h"
 #include "StampDirectory.h"
 #include "Stamper.h"
 #include "TempName.h"
@@ -41,10 +43,54 @@ TEST(StampPagePosix, APageThatCannotBeReadIsReportedAndLeftAlone) {
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
   tFakeConsole console;
-  StampPage(dir.Path(), "p.htm", {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
+  StampPageAlone(dir.Path(), "p.htm", {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
   close(fd);
   EXPECT_EQ(console.Out, path + " cannot be read.\n");
   EXPECT_EQ(ListNames(dir.Path()), "p.htm");
+}
+
+// What stands at an image's name decides what a run does there, and a check reports exactly
+// that: nothing for a file or a link (one that leads nowhere too), a problem for a folder,
+// which would end the run.
+TEST(ButtonImagesPosix, TheCheckReportsWhatTheRunWouldDo) {
+  struct ImageCase {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* runError;  // empty: the run leaves the entry alone
+    const char* checkReport;
+  };
+  const ImageCase cases[] = {
+      {"a file", [](const std::string& p) { WriteFileBytes(p, "mine"); }, "", ""},
+      {"a link that leads nowhere",
+       [](const std::string& p) { ASSERT_EQ(symlink("gone", p.c_str()), 0); }, "", ""},
+      {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); },
+       "Cannot replace file", "Cannot replace file"},
+  };
+  for (const ImageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tScopedTempDir dir;
+    c.make(dir.Path() + "573.png");
+    const plat::tDirectory help(dir.Path());
+    tFakeConsole console;
+    tProblems problems(false);
+    ReportImagesToWrite(help, problems);
+    const std::string folderText = plat::FolderInPlaceText(help, "573.png");
+    std::string runError;
+    try {
+      WriteButtonImages(help);
+    } catch (const tFatalError& e) {
+      runError = e.what();
+    }
+    EXPECT_EQ(runError.substr(0, std::strlen(c.runError)), c.runError);
+    if (*c.runError) {
+      EXPECT_EQ(runError, folderText);
+    }
+    // The other image is absent: the check names it, and the run writes it unless it ended.
+    std::string expected = dir.Path() + "574.png does not exist.\n";
+    if (*c.checkReport) expected = folderText + "\n" + expected;
+    EXPECT_EQ(console.Out, expected);
+    EXPECT_EQ(problems.Total(), *c.checkReport ? 2 : 1);
+  }
 }
 
 TEST(StampPagePosix, SymbolicLinksOutOfTheHelpDirectoryAreNotFollowed) {
@@ -63,7 +109,7 @@ TEST(StampPagePosix, SymbolicLinksOutOfTheHelpDirectoryAreNotFollowed) {
 
   tFakeConsole console;
   for (const char* href : {"x.htm", "sub/x.htm", "gone.htm", "alias.htm", "docs/in.htm"})
-    StampPage(help, href, {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
+    StampPageAlone(help, href, {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
   EXPECT_EQ(console.Out,
             "x.htm is outside the help directory.\n"
             "sub/x.htm is outside the help directory.\n" +
@@ -92,7 +138,7 @@ TEST(StampPagePosix, ALinkSwappedInBeforeTheSaveIsNotFollowed) {
     symlink("../outside.htm", (help + "p.htm").c_str());
   });
   tFakeConsole console;
-  StampPage(help, "p.htm", {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
+  StampPageAlone(help, "p.htm", {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
   EXPECT_EQ(console.Out, "");
   EXPECT_EQ(ReadFileBytes(root.Path() + "outside.htm"), "<body>\n");
   struct stat st;
@@ -109,7 +155,7 @@ TEST(StampPagePosix, RestampKeepsTheInodeOfACurrentPage) {
   const std::string path = dir.Path() + "p.htm";
   const navtextrec english = {"Next Topic", "Previous Topic"};
   WriteFileBytes(path, "<body>\r\n");
-  StampPage(dir.Path(), "p.htm", {"n.htm", "N"}, {}, english);
+  StampPageAlone(dir.Path(), "p.htm", {"n.htm", "N"}, {}, english);
   struct stat before, after;
   ASSERT_EQ(stat(path.c_str(), &before), 0);
   stampoptionrec restamp;
@@ -159,7 +205,7 @@ TEST(StampPagePosix, AFailedStartIsTriedOnce) {
   });
   tFakeConsole console;
   try {
-    StampPage(help, "p.htm", {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
+    StampPageAlone(help, "p.htm", {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
     ADD_FAILURE() << "no error";
   } catch (const tFatalError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + help + "p.htm\".", 0), 0u)

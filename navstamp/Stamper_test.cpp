@@ -15,6 +15,7 @@
 #include "NavTableGolden.h"
 #include "OutputFile.h"
 #include "Platform.h"
+#include "StampAlone.h"
 #include "StrUtil.h"
 #include "TempName.h"
 #include "TestUtil.h"
@@ -37,7 +38,7 @@ TEST(NavigationTable, CellLineMatchesTheDocumentedExample) {
   tScopedTempDir dir;
   tFakeConsole console;
   WriteFileBytes(dir.Path() + "p.htm", "<body>\n<p>\n");
-  StampPage(dir.Path(), "p.htm", {}, {"a.htm", "Topic A"}, kEnglish);
+  StampPageAlone(dir.Path(), "p.htm", {}, {"a.htm", "Topic A"}, kEnglish);
   const Lines expected = {
       "<body>",
       kTableStart,
@@ -98,7 +99,7 @@ TEST(StampPage, PutsTheTableInItsPlace) {
     std::filesystem::create_directory(dir.Path() + "sub");
     const std::string path = dir.Path() + c.href.substr(0, c.href.find('#'));
     WriteFileBytes(path, Join(c.page, "\n"));
-    StampPage(dir.Path(), c.href, {}, {}, kEnglish);
+    StampPageAlone(dir.Path(), c.href, {}, {}, kEnglish);
     Lines expected = c.page;
     expected.insert(expected.begin() + c.after, table.begin(), table.end());
     EXPECT_EQ(ReadFileBytes(path), Join(expected, "\r\n"));
@@ -110,7 +111,7 @@ TEST(StampPage, KeepsCrLfAndBytesOfThePage) {
   tScopedTempDir dir;
   tFakeConsole console;
   WriteFileBytes(dir.Path() + "p.htm", "<body>\r\n\xFF\0 x\r\nlast"s);
-  StampPage(dir.Path(), "p.htm", {}, {}, kEnglish);
+  StampPageAlone(dir.Path(), "p.htm", {}, {}, kEnglish);
   EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"),
             std::string("<body>\r\n") + kTableStart + "\r\n" + kRowStart +
                 "\r\n</tr>\r\n</table>\r\n\xFF\0 x\r\nlast\r\n"s);
@@ -141,7 +142,7 @@ TEST(StampPage, LeavesPagesItCannotOrMustNotEdit) {
     std::filesystem::create_directory(dir.Path() + "sub");
     std::string message = c.message;
     if (message[0] == '@') message = dir.Path() + message.substr(1);
-    StampPage(dir.Path(), c.href, {"n.htm", "N"}, {"p.htm", "P"}, kEnglish);
+    StampPageAlone(dir.Path(), c.href, {"n.htm", "N"}, {"p.htm", "P"}, kEnglish);
     EXPECT_EQ(console.Out, message + "\n");
     EXPECT_EQ(ListNames(dir.Path()), "sub");
   }
@@ -187,7 +188,7 @@ TEST(StampPage, ASaveThatFailsKeepsThePage) {
   WriteFileBytes(dir.Path() + "p.htm", "<body>\n<p>\n");
   {
     plat::tInjectedFault fault(plat::tInjectedFault::Rename, plat::kErrorAccessDenied);
-    EXPECT_THROW(StampPage(dir.Path(), "p.htm", {}, {}, kEnglish), tFatalError);
+    EXPECT_THROW(StampPageAlone(dir.Path(), "p.htm", {}, {}, kEnglish), tFatalError);
   }
   EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), "<body>\n<p>\n");
   EXPECT_EQ(ListNames(dir.Path()), "p.htm");
@@ -288,7 +289,7 @@ TEST(StampPage, APageTooLargeToHoldEndsTheRunAndIsLeftAlone) {
   EXPECT_EQ(console.Out, "");
   // At the limit, the page is stamped.
   tMaxPageBytes limit(page.size());
-  StampPage(dir.Path(), "p.htm", {"n.htm", "N"}, {}, kEnglish);
+  StampPageAlone(dir.Path(), "p.htm", {"n.htm", "N"}, {}, kEnglish);
   EXPECT_NE(ReadFileBytes(dir.Path() + "p.htm").find("n.htm"), std::string::npos);
 }
 
@@ -413,7 +414,7 @@ TEST(StampPage, SplitsTheLineWhereContentFollowsTheBodyTag) {
     tScopedTempDir dir;
     tFakeConsole console;
     WriteFileBytes(dir.Path() + "p.htm", c.page);
-    StampPage(dir.Path(), "p.htm", {}, {}, kEnglish);
+    StampPageAlone(dir.Path(), "p.htm", {}, {}, kEnglish);
     const std::string stamped = ReadFileBytes(dir.Path() + "p.htm");
     EXPECT_EQ(stamped, c.before + table + c.after);
     // A restamp takes the table out and puts it back in the same place.
@@ -581,11 +582,13 @@ TEST(StampDirectory, ReportsAContentsLineItCannotReadAndWaits) {
     tScopedTempDir dir;
     tFakeConsole console;
     if (answered) console.Input = {"ignored answer", "never read"};
+    // The line is shown as it is left once its leading script link is cut off.
     WriteFileBytes(dir.Path() + "toc.htm", "<ul id=\"expand\">\n" + Link("a.htm", "A") +
-                                               "\n<p>note</p>\n" + Link("c.htm", "C"));
+                                               "\n<a href='javascript:x()'>X</a><b>junk</b>\n" +
+                                               Link("c.htm", "C"));
     for (const char* page : {"a.htm", "c.htm"}) WriteFileBytes(dir.Path() + page, "<body>\n");
     StampDirectory(dir.Path(), kEnglish);
-    EXPECT_EQ(console.Out, "Loading toc.htm\nnot <a href=>: \"<p>note</p>\"\n" + dir.Path() +
+    EXPECT_EQ(console.Out, "Loading toc.htm\nnot <a href=>: \"<b>junk</b>\"\n" + dir.Path() +
                                " does not exist.\n");
     EXPECT_EQ(console.Reads, 1);
   }
@@ -616,7 +619,7 @@ TEST(StampPage, RestampLeavesACurrentPageAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(path, "<body>\r\n<p>\r\n");
-    StampPage(dir.Path(), "p.htm", next, prev, kEnglish);
+    StampPageAlone(dir.Path(), "p.htm", next, prev, kEnglish);
     std::string stamped = ReadFileBytes(path);
     if (c.before.find("\r\n") == std::string::npos) {
       for (size_t at; (at = stamped.find("\r\n")) != std::string::npos;) stamped.erase(at, 1);

@@ -104,5 +104,6 @@ toclinerec ParseTocLink(std::string_view line) {
   }
   toclinerec read;
   read.Unreadable = line.find("<tr") == npos;
+  read.Shown = line;
   return read;
 }

@@ -21,9 +21,11 @@ struct TopicLink {
 std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir, tProblems& problems);
 
 // One topic line read: its link, and whether the line is neither a link nor table markup,
-// which the caller tells the user about.
+// which the caller tells the user about, showing the line as it was left once a leading
+// script link was cut off (`Shown`, a view into the line read).
 struct toclinerec {
   TopicLink Link;
   bool Unreadable = false;
+  std::string_view Shown;
 };
 toclinerec ParseTocLink(std::string_view line);

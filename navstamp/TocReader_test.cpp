@@ -150,6 +150,9 @@ TEST(ParseTocLink, ReadsOneTopicLine) {
     EXPECT_EQ(read.Link.Href, c.href);
     EXPECT_EQ(read.Link.Title, c.title);
     EXPECT_EQ(read.Unreadable, !c.message.empty());
+    if (read.Unreadable) {
+      EXPECT_EQ("not <a href=>: \"" + std::string(read.Shown) + "\"", c.message);
+    }
     EXPECT_EQ(console.Out, "");  // the walk tells the user, not the reader
   }
 }

@@ -122,6 +122,9 @@ enum class tNewFiles {
 // (POSIX: opened beneath the directory's handle, without links that lead out; Windows:
 // opened with links followed, then refused unless the handle's final path is beneath the
 // directory's, and replaced through a handle on the folder that was checked).
+// What stands at a name in a directory (see EntryKindIn).
+enum class tEntryKind { None, Folder, Other };
+
 class tDirectory {
  public:
   // `path` ends with a separator.
@@ -136,6 +139,8 @@ class tDirectory {
   friend class tInputFile;
   friend class tReplacementFile;
   friend bool CreateFileIfAbsent(const tDirectory&, const std::string&, std::string_view);
+  friend tEntryKind EntryKindIn(const tDirectory&, const std::string&);
+  friend std::string FolderInPlaceText(const tDirectory&, const std::string&);
   friend void RemoveFilesBeneath(const tDirectory&, const std::string&, bool (*)(std::string_view));
   std::string path_;
   tNewFiles newFiles_;
@@ -156,6 +161,14 @@ struct tFileSpot {
   std::string Path;
   uint32_t Mode = 0, Uid = 0, Gid = 0;
 };
+
+// What stands at the name `name` (one name, no directory part) directly in `dir`, a symbolic
+// link not followed: nothing, a folder, or any other entry (a file, a link even one that
+// leads nowhere, a device).
+tEntryKind EntryKindIn(const tDirectory& dir, const std::string& name);
+// The text of the failure that a folder in a file's place gives a replacement ("Cannot replace
+// file \"<path>\". <reason>"), for a check that reports what a run would meet.
+std::string FolderInPlaceText(const tDirectory& dir, const std::string& name);
 
 // Creates the file `name` (one name, no directory part) directly in `dir` with `bytes`, only
 // when no entry of that name is there, and never through a symbolic link: the bytes go to a

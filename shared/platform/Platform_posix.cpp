@@ -714,16 +714,32 @@ static void FillNewFile(int dirfd, int fd, const std::string& made, std::string_
   Fail("Cannot write file", target, err);
 }
 
+tEntryKind EntryKindIn(const tDirectory& dir, const std::string& name) {
+  struct stat st;
+  if (dir.handle_ < 0 ||
+      fstatat(static_cast<int>(dir.handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return tEntryKind::None;
+  }
+  return S_ISDIR(st.st_mode) ? tEntryKind::Folder : tEntryKind::Other;
+}
+
+std::string FolderInPlaceText(const tDirectory& dir, const std::string& name) {
+  return "Cannot replace file \"" + AbsolutePath(dir.path_ + name) + "\". " + ErrorText(EISDIR);
+}
+
 bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::string_view bytes) {
   const std::string target = dir.path_ + name;
   const int dirfd = static_cast<int>(dir.handle_);
   if (dirfd < 0) Fail("Cannot create file", target, dir.openError_);
-  struct stat st;
-  if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    // A folder in the file's place is an error, as it was when the file replaced what was
-    // there.
-    if (S_ISDIR(st.st_mode)) Fail("Cannot replace file", target, EISDIR);
-    return false;
+  switch (EntryKindIn(dir, name)) {
+    case tEntryKind::None:
+      break;
+    case tEntryKind::Folder:
+      // A folder in the file's place is an error, as it was when the file replaced what was
+      // there.
+      throw tFatalError(FolderInPlaceText(dir, name));
+    case tEntryKind::Other:
+      return false;
   }
   if (const int code = tInjectedFault::Fails(tInjectedFault::Start)) {
     Fail("Cannot create file", target, code);

@@ -670,21 +670,35 @@ void tReplacementFile::Commit() {
 
 // --- New files and clean-up beneath a directory -----------------------------------------
 
+tEntryKind EntryKindIn(const tDirectory& dir, const std::string& name) {
+  if (dir.handle_ == -1) return tEntryKind::None;
+  // A symbolic link or junction is an entry of its own: the attributes are the link's.
+  const DWORD there = AttributesIn(reinterpret_cast<HANDLE>(dir.handle_), Wide(name));
+  if (there == INVALID_FILE_ATTRIBUTES) return tEntryKind::None;
+  const bool folder = (there & FILE_ATTRIBUTE_DIRECTORY) && !(there & FILE_ATTRIBUTE_REPARSE_POINT);
+  return folder ? tEntryKind::Folder : tEntryKind::Other;
+}
+
+std::string FolderInPlaceText(const tDirectory& dir, const std::string& name) {
+  return "Cannot replace file \"" + AbsolutePath(Narrow(Wide(dir.Path() + name))) + "\". " +
+         ErrorText(ERROR_ACCESS_DENIED);
+}
+
 bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::string_view bytes) {
   const std::string target = Narrow(Wide(dir.Path() + name));
   if (dir.handle_ == -1)
     Fail("Cannot create file", AbsolutePath(target), static_cast<DWORD>(dir.openError_));
   HANDLE folder = reinterpret_cast<HANDLE>(dir.handle_);
   const std::wstring wideName = Wide(name);
-  // Any entry of that name, a symbolic link or junction itself included (the attributes are
-  // the link's own), is left alone.
-  const DWORD there = AttributesIn(folder, wideName);
-  if (there != INVALID_FILE_ATTRIBUTES) {
-    // A folder in the file's place is an error, as it was when the file replaced what was
-    // there.
-    if ((there & FILE_ATTRIBUTE_DIRECTORY) && !(there & FILE_ATTRIBUTE_REPARSE_POINT))
-      Fail("Cannot replace file", AbsolutePath(target), ERROR_ACCESS_DENIED);
-    return false;
+  switch (EntryKindIn(dir, name)) {
+    case tEntryKind::None:
+      break;
+    case tEntryKind::Folder:
+      // A folder in the file's place is an error, as it was when the file replaced what was
+      // there.
+      throw tFatalError(FolderInPlaceText(dir, name));
+    case tEntryKind::Other:
+      return false;
   }
   std::string temp;
   HANDLE h = StartIn(folder, false, Narrow(wideName), temp, target);

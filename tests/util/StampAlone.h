@@ -1,0 +1,17 @@
+// For navstamp's tests: one page stamped as a plain run of its own would stamp it, its
+// problems counted nowhere but on the console.
+#pragma once
+
+#include <string>
+
+#include "Console.h"
+#include "NavTable.h"
+#include "Stamper.h"
+#include "TocReader.h"
+
+inline bool StampPageAlone(const std::string& helpDir, const std::string& href,
+                           const TopicLink& next, const TopicLink& prev, const navtextrec& texts) {
+  tProblems problems;
+  tStampRun run(helpDir, {}, problems);
+  return StampPage(helpDir, href, next, prev, texts, run);
+}
