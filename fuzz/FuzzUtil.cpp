@@ -17,8 +17,7 @@ class tNullConsole : public tConsole {
     line.clear();
     return tReadResult::End;
   }
-  void MessageBox(const std::string&) override {}
-  void Notice(std::string_view) override {}
+  void WriteError(std::string_view) override {}
 };
 
 }  // namespace

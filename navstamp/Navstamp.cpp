@@ -1,5 +1,6 @@
 #include "Navstamp.h"
 
+#include <optional>
 #include <vector>
 
 #include "CmdLine.h"
@@ -76,10 +77,15 @@ tAnswer Confirmation() {
 int Verdict(const navswitchrec& switches, const stamptallyrec& tally,
             const tProblems& commandProblems) {
   const int problems = commandProblems.Total() + tally.Problems;
-  WriteMsg(SummaryLine(tally.Stamped, switches.Check ? "would change" : "stamped", tally.Skipped,
-                       problems));
-  if (switches.Check) return tally.Stamped > 0 || problems > 0 ? 2 : 0;
-  return tally.Stamped == 0 || problems > 0 ? 2 : 0;
+  if (switches.Check) {
+    WriteMsg(SummaryLine(tally.Stamped, "would change", tally.Skipped, problems));
+    return tally.Stamped > 0 || problems > 0 ? 2 : 0;
+  }
+  // A -restamp run tells the pages it wrote from those it found current.
+  const std::optional<int> current =
+      switches.Restamp ? std::optional<int>(tally.Current) : std::nullopt;
+  WriteMsg(SummaryLine(tally.Stamped, "stamped", tally.Skipped, problems, current));
+  return tally.Stamped + tally.Current == 0 || problems > 0 ? 2 : 0;
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(NavstampMain, HelpAndVersionAloneOnTheCommandLine) {
     console.Input = {"y"};
     EXPECT_EQ(NavstampMain(c.line), 0);
     EXPECT_EQ(console.Reads, 0);
-    EXPECT_EQ(console.Notices, "");  // no "(press Enter to go on)"
+    EXPECT_EQ(console.Err, "");  // no "(press Enter to go on)"
     if (!c.help) {
       EXPECT_EQ(console.Out, "navstamp (helptools) " HELPTOOLS_VERSION
                              "\nMIT License. Copyright (c) 2026 the helptools authors.\n");

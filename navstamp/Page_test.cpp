@@ -300,9 +300,13 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
       tFakeConsole console;
       tProblems problems;
       tStampRun run(dir.Path(), options, problems);
-      program.Stamped = StampPage(dir.Path(), href, next, prev, texts, run);
-      if (twice)
-        program.Stamped = StampPage(dir.Path(), href, prev, next, texts, run) && program.Stamped;
+      program.Stamped =
+          StampPage(dir.Path(), href, next, prev, texts, run) != tStampOutcome::Skipped;
+      if (twice) {
+        program.Stamped =
+            StampPage(dir.Path(), href, prev, next, texts, run) != tStampOutcome::Skipped &&
+            program.Stamped;
+      }
       program.WouldChange = !run.Pages.empty() && run.Pages[0].WouldChange;
       program.Bytes = ReadFileBytes(path);
       program.Out = console.Out;

@@ -15,30 +15,46 @@
 
 namespace {
 
-// Reads one topic line. A line that is neither a link nor table markup is reported, and one
-// line of input is read and discarded so that the user can take note before going on.
-TopicLink ReadTopic(std::string_view line, tProblems& problems) {
-  toclinerec read = ParseTocLink(line);
-  if (read.Unreadable) problems.ReportAndWait("not <a href=>: \"" + std::string(read.Shown) + "\"");
-  return std::move(read.Link);
-}
+// One entry of the contents as the walk takes it, read once before the walk begins.
+struct tocentryrec {
+  toclinerec Read;
+  // An entry with an anchor, after the first: neither stamped nor anybody's neighbour.
+  bool Passed = false;
+  // A page the walk stamps: not passed over, and no link out of the set ("http:",
+  // "mailto:"), which is a neighbour only.
+  bool IsPage = false;
+};
 
-// The pages the walk stamps: every entry without an anchor, and the first.
-int PagesToStamp(tTxtFile& topics) {
-  int pages = 0;
+// The run's plan: every entry of `topics` read, and which of them are pages. The progress
+// line, a stop's line and the summary all count from it.
+std::vector<tocentryrec> PlanWalk(tTxtFile& topics, int& pages) {
+  std::vector<tocentryrec> entries;
+  entries.reserve(static_cast<size_t>(topics.Count()));
+  pages = 0;
   topics.GoTop();
   while (topics.NextLine()) {
-    if (pages == 0 || OneBasedPos("#", ParseTocLink(topics.LineRef()).Link.Href) == 0) ++pages;
+    tocentryrec entry;
+    entry.Read = ParseTocLink(topics.LineRef());
+    entry.Passed = !entries.empty() && OneBasedPos("#", entry.Read.Link.Href) != 0;
+    entry.IsPage = !entry.Passed && !HasScheme(entry.Read.Link.Href);
+    if (entry.IsPage) ++pages;
+    entries.push_back(std::move(entry));
   }
-  return pages;
+  return entries;
+}
+
+// A line that is neither a link nor table markup is reported when the walk reaches it, and
+// one line of input is read and discarded so that the user can take note before going on.
+void ReportUnreadable(const tocentryrec& entry, tProblems& problems) {
+  if (entry.Read.Unreadable) {
+    problems.ReportAndWait("not <a href=>: \"" + std::string(entry.Read.Shown) + "\"");
+  }
 }
 
 // Ends a walk that was asked to stop, between two pages: no page is half-written.
-void StopBetweenPages(const stamptallyrec& tally, tTxtFile& topics, bool check) {
-  const int done = tally.Stamped + tally.Skipped;
-  const int total = PagesToStamp(topics);
+[[noreturn]] void StopBetweenPages(int done, int pages, bool check) {
   std::string line =
-      "Stopped after " + GroupedNumber(done) + " of " + GroupedNumber(total) + " pages";
+      "Stopped after " + GroupedNumber(done) + " of " + GroupedNumber(pages) + " pages";
   // A plain run again would stamp the pages done twice.
   line += check ? "." : "; run again with -restamp to finish.";
   StopRun(line);
@@ -70,41 +86,51 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
     return tally;
   }
 
+  int pages = 0;
+  const std::vector<tocentryrec> entries = PlanWalk(*topics, pages);
   if (options.Restamp || options.Check) {
-    run.Reached.reserve(static_cast<size_t>(topics->Count()));
-    run.Pages.reserve(static_cast<size_t>(topics->Count()));
+    run.Reached.reserve(static_cast<size_t>(pages));
+    run.Pages.reserve(static_cast<size_t>(pages));
   }
   // Shown by the runs of a build script, not by a plain run, which prints as it always has.
   const bool plain = !options.Restamp && !options.Check && !options.ReportFallback;
-  auto progress = std::make_unique<tProgress>(topics->Count(),
-                                              plain ? nullptr : tProgress::For(topics->Count()));
-  auto stamp = [&](const TopicLink& cur, const TopicLink& next, const TopicLink& prev) {
-    if (StopAsked()) StopBetweenPages(tally, *topics, options.Check);
-    // A link out of the set ("http:", "mailto:") is a neighbour, not a page to stamp.
-    if (HasScheme(cur.Href)) return;
-    if (StampPage(helpDir, cur.Href, next, prev, texts, run)) {
-      ++tally.Stamped;
-    } else {
-      ++tally.Skipped;
+  auto progress = std::make_unique<tProgress>(pages, !plain && tProgress::Wanted(pages));
+  int done = 0;
+  auto stamp = [&](const tocentryrec& cur, const TopicLink& next, const TopicLink& prev) {
+    if (!cur.IsPage) return;
+    if (StopAsked()) StopBetweenPages(done, pages, options.Check);
+    switch (StampPage(helpDir, cur.Read.Link.Href, next, prev, texts, run)) {
+      case tStampOutcome::Stamped:
+        ++tally.Stamped;
+        break;
+      case tStampOutcome::Current:
+        ++tally.Current;
+        break;
+      case tStampOutcome::Skipped:
+        ++tally.Skipped;
+        break;
     }
+    ++done;
+    progress->Step();
   };
 
-  // A page is stamped once the entry after it is known. Entries with an anchor are
-  // neither stamped nor neighbours, except the first.
-  topics->GoTop();
+  // A page is stamped once the entry after it is known, so that the message for a line
+  // comes before the page of the entry above it is stamped.
   TopicLink prev;
-  topics->NextLine();
-  TopicLink cur = ReadTopic(topics->LineRef(), problems);
-  progress->Step();
-  while (topics->NextLine()) {
-    TopicLink next = ReadTopic(topics->LineRef(), problems);
-    progress->Step();
-    if (OneBasedPos("#", next.Href) != 0) continue;
-    stamp(cur, next, prev);
-    prev = std::move(cur);
-    cur = std::move(next);
+  const tocentryrec* cur = &entries.front();
+  ReportUnreadable(*cur, problems);
+  for (size_t i = 1; i < entries.size(); ++i) {
+    const tocentryrec& next = entries[i];
+    ReportUnreadable(next, problems);
+    if (next.Passed) {
+      ++tally.Skipped;
+      continue;
+    }
+    stamp(*cur, next.Read.Link, prev);
+    prev = cur->Read.Link;
+    cur = &next;
   }
-  stamp(cur, TopicLink(), prev);
+  stamp(*cur, TopicLink(), prev);
   progress.reset();  // the line is cleared before anything more is printed
   if (options.Check) {
     tally.Stamped =

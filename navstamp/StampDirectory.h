@@ -7,10 +7,13 @@
 #include "NavTable.h"
 #include "Stamper.h"
 
-// What a run did: pages stamped (in a check: pages that would change), pages skipped
-// (missing, unreadable or outside the help directory), and the problems it reported.
+// What a run did: pages stamped (in a check: pages that would change), pages a -restamp run
+// found current and left as they were, entries skipped (pages missing, unreadable or outside
+// the help directory, and entries with an anchor that are passed over), and the problems it
+// reported.
 struct stamptallyrec {
   int Stamped = 0;
+  int Current = 0;
   int Skipped = 0;
   int Problems = 0;
 };

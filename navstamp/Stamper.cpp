@@ -158,8 +158,8 @@ bool IsOutsideHelpDir(std::string_view pageFile) {
 
 namespace {
 
-bool StampOne(const std::string& helpDir, const std::string& href, const TopicLink& next,
-              const TopicLink& prev, const navtextrec& texts, tStampRun& run) {
+tStampOutcome StampOne(const std::string& helpDir, const std::string& href, const TopicLink& next,
+                       const TopicLink& prev, const navtextrec& texts, tStampRun& run) {
   // The table's links are relative to the page's address as the toc writes it; the file
   // may be found under the name that address decodes to.
   const std::string linkFile(PageFileOf(href));
@@ -167,7 +167,7 @@ bool StampOne(const std::string& helpDir, const std::string& href, const TopicLi
   const std::string anchor(AnchorOf(href));
   if (IsOutsideHelpDir(pageFile)) {
     run.Problems.Report(href + " is outside the help directory.");
-    return false;
+    return tStampOutcome::Skipped;
   }
   // The page is opened through the help directory itself: a symbolic link that leads out
   // of it is refused by the open, whenever it was put there.
@@ -181,7 +181,7 @@ bool StampOne(const std::string& helpDir, const std::string& href, const TopicLi
   if (opened == plat::tOpenResult::Missing && PercentDecoded(pageFile, decoded)) {
     if (IsOutsideHelpDir(decoded)) {
       run.Problems.Report(href + " is outside the help directory.");
-      return false;
+      return tStampOutcome::Skipped;
     }
     plat::tOpenResult second = in.OpenBeneath(*run.HelpDir, decoded, spot);
     if (second != plat::tOpenResult::Missing) {
@@ -195,20 +195,20 @@ bool StampOne(const std::string& helpDir, const std::string& href, const TopicLi
       break;
     case plat::tOpenResult::Missing:
       run.Problems.Report(path + " does not exist.");
-      return false;
+      return tStampOutcome::Skipped;
     case plat::tOpenResult::Outside:
       run.Problems.Report(href + " is outside the help directory.");
-      return false;
+      return tStampOutcome::Skipped;
     case plat::tOpenResult::Unreadable:
       run.Problems.Report(path + " cannot be read.");
-      return false;
+      return tStampOutcome::Skipped;
   }
   if (!run.Options.Check) ClearFolderOnce(run, spot);
   std::string_view bytes;
   if (!ReadWhole(in, run.Buffers.Read, tStampRun::kTableRoom, bytes, path)) {
     // Saving now would replace the page with the table alone.
     run.Problems.Report(path + " cannot be read.");
-    return false;
+    return tStampOutcome::Skipped;
   }
   in.Close();
   const std::string_view text = SavedForm(bytes, run.Buffers.Saved);
@@ -229,21 +229,22 @@ bool StampOne(const std::string& helpDir, const std::string& href, const TopicLi
     if (record->WouldChange && asSaved && run.StampedIn.empty()) {
       run.StampedIn = LanguageStampedIn(text, *record, run.Options.Language);
     }
-    return true;
+    return tStampOutcome::Stamped;
   }
   tPage page(text);
   if (run.Options.Restamp && first) page.RemoveTables();
   const tPlacement placement = page.InsertTable(anchor, table);
   if (run.Options.ReportFallback) ReportPlacement(placement, path, anchor, run.Problems);
   // A page that comes out byte for byte as it is keeps its file, and so its time.
-  if (!(run.Options.Restamp && asSaved && page.IsUnchanged())) WritePage(run, spot, page);
-  return true;
+  if (run.Options.Restamp && asSaved && page.IsUnchanged()) return tStampOutcome::Current;
+  WritePage(run, spot, page);
+  return tStampOutcome::Stamped;
 }
 
 }  // namespace
 
-bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
-               const TopicLink& prev, const navtextrec& texts, tStampRun& run) {
+tStampOutcome StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
+                        const TopicLink& prev, const navtextrec& texts, tStampRun& run) {
   // A page the memory cannot hold, with its table or in saved form, is never written in
   // part: the new file, if started, goes, and the page keeps its bytes.
   try {

@@ -68,12 +68,17 @@ class tStampRun {
   } Buffers;
 };
 
+// What became of one page.
+enum class tStampOutcome {
+  Stamped,  // written with its table (in a check: looked at)
+  Current,  // a -restamp run found it stamped so already and left it as it was
+  Skipped,  // missing, unreadable or outside the help directory: reported and left alone
+};
+
 // Inserts the navigation table into the page that `href` names, as part of `run`, its links
-// and image sources written as seen from the page's folder. A missing page, one that cannot
-// be read, or one outside the help directory is reported and left alone: then the result is
-// false.
-bool StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
-               const TopicLink& prev, const navtextrec& texts, tStampRun& run);
+// and image sources written as seen from the page's folder.
+tStampOutcome StampPage(const std::string& helpDir, const std::string& href, const TopicLink& next,
+                        const TopicLink& prev, const navtextrec& texts, tStampRun& run);
 
 // True for a page path that is absolute or climbs out of the help directory through ".."
 // segments. "/" and "\" both separate segments, on every platform.

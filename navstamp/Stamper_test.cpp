@@ -532,11 +532,13 @@ TEST(StampDirectory, AStopEndsTheWalkBetweenPages) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
-    // Four entries, one of them an anchor of a page listed before: three pages to stamp.
-    WriteFileBytes(dir.Path() + "toc.htm",
-                   "<ul id=\"expand\">\n" + Join({Link("a.htm", "A"), Link("a.htm#x", "X"),
-                                                  Link("b.htm", "B"), Link("c.htm", "C")},
-                                                 "\n"));
+    // Five entries, one of them an anchor of a page listed before and one a link out of the
+    // set: three pages to stamp, which the stop's line counts.
+    WriteFileBytes(
+        dir.Path() + "toc.htm",
+        "<ul id=\"expand\">\n" + Join({Link("a.htm", "A"), Link("a.htm#x", "X"), Link("b.htm", "B"),
+                                       Link("http://example.org/", "Out"), Link("c.htm", "C")},
+                                      "\n"));
     for (const char* page : {"a.htm", "b.htm", "c.htm"}) {
       WriteFileBytes(dir.Path() + page, "<body>\n<p>\n");
     }
@@ -630,7 +632,8 @@ TEST(StampPage, RestampLeavesACurrentPageAlone) {
     const fs::file_time_type kept = fs::last_write_time(path);
     tProblems problems;
     tStampRun run(dir.Path(), restamp, problems);
-    EXPECT_TRUE(StampPage(dir.Path(), "p.htm", c.next, prev, kEnglish, run));
+    EXPECT_EQ(StampPage(dir.Path(), "p.htm", c.next, prev, kEnglish, run),
+              c.written ? tStampOutcome::Stamped : tStampOutcome::Current);
     EXPECT_EQ(fs::last_write_time(path) != kept, c.written);
     EXPECT_EQ(ReadFileBytes(path) != stamped, c.written);
     EXPECT_EQ(ListNames(dir.Path()), "p.htm");

@@ -68,10 +68,13 @@ int VellumfixMain(const std::string& commandLine) {
   if (!parsed.ErrorFlag) tally = FindAndRewriteBookshelf(table[0].OptValue, !strict);
   if (!strict) return 0;
 
-  const int problems = commandProblems.Total() + tally.Problems;
-  // Nothing rewritten and nothing reported yet: say why.
-  if (tally.Listed && tally.Rewritten == 0 && tally.Skipped == 0)
+  int problems = commandProblems.Total() + tally.Problems;
+  // Nothing rewritten and nothing reported yet: say why. That is the problem the status
+  // reports, so the summary counts it.
+  if (tally.Listed && tally.Rewritten == 0 && tally.Skipped == 0) {
     WriteMsg(NothingRewrittenLine(tally));
+    ++problems;
+  }
   WriteMsg(SummaryLine(tally.Rewritten, "rewritten", tally.Skipped, problems));
   return tally.Rewritten == 0 || problems > 0 ? 2 : 0;
 }

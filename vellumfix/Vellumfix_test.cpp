@@ -98,7 +98,7 @@ TEST(VellumfixMain, HelpAndVersionAloneOnTheCommandLine) {
     console.Input = {""};
     EXPECT_EQ(VellumfixMain(line), 0);
     EXPECT_EQ(console.Reads, 0);
-    EXPECT_EQ(console.Notices, "");  // no "(press Enter to go on)"
+    EXPECT_EQ(console.Err, "");  // no "(press Enter to go on)"
     if (std::string(line).find("version") != std::string::npos) {
       EXPECT_EQ(console.Out, "vellumfix (helptools) " HELPTOOLS_VERSION
                              "\nMIT License. Copyright (c) 2026 the helptools authors.\n");
@@ -154,7 +154,7 @@ TEST(VellumfixMain, StrictRunsNeverPauseAndEndWithStatus2AfterAProblemOrNoWork) 
       {"a clean run", "-path @ -strict", "<html>\n<body>\n<table cellpadding=\"2\">\n", 0,
        "1 page rewritten, 0 skipped, 0 problems."},
       {"no bookshelf page: no work", "-Strict -path @", "", 2,
-       "0 pages rewritten, 0 skipped, 0 problems."},
+       "0 pages rewritten, 0 skipped, 1 problem."},
       {"a page that cannot be read", "-path @ -strict", "/", 2,
        "0 pages rewritten, 1 skipped, 1 problem."},
       {"a page without <body", "-path @ -strict", "<table>\n", 2,
@@ -183,7 +183,8 @@ TEST(VellumfixMain, StrictRunsNeverPauseAndEndWithStatus2AfterAProblemOrNoWork) 
 }
 
 // A strict run that rewrote nothing, with nothing reported, says why in one line before
-// its summary; a run that reported its problem, or a run without -strict, does not.
+// its summary, which counts it as the problem that makes the status 2; a run that reported
+// its problem, or a run without -strict, does not.
 TEST(VellumfixMain, StrictSaysWhyNothingWasRewritten) {
   struct tCase {
     const char* name;
@@ -213,7 +214,7 @@ TEST(VellumfixMain, StrictSaysWhyNothingWasRewritten) {
     const bool said = console.Out.find("Error: No bookshelf.html") != std::string::npos;
     EXPECT_EQ(said, !why.empty()) << console.Out;
     if (!why.empty()) {
-      EXPECT_TRUE(console.Out.ends_with(why + "\n0 pages rewritten, 0 skipped, 0 problems.\n"))
+      EXPECT_TRUE(console.Out.ends_with(why + "\n0 pages rewritten, 0 skipped, 1 problem.\n"))
           << console.Out;
     }
   }

@@ -35,9 +35,6 @@ std::string RawCommandLine(int argc, char** argv);
 // page converted; elsewhere the bytes as they are.
 std::string ConsoleText(std::string_view text);
 
-// A modal box with the text and an OK button; without a window system (POSIX) the text
-// goes to standard error instead.
-void ShowMessageBox(const std::string& text);
 // True when standard error goes to, or standard input comes from, a terminal (a console
 // window on Windows).
 bool StdErrIsTerminal();
@@ -48,8 +45,6 @@ extern const char kConsoleLineEnd[];
 
 // Paths.
 extern const char kPathSep;  // '\\' on Windows, '/' elsewhere
-// True for the characters that end a path's directory part ("\", "/", ":" on Windows).
-bool IsDirSep(char c);
 // The path up to and including its last separator; empty when it has none.
 std::string DirPart(std::string_view path);
 // The path ending in a separator: kPathSep appended unless its last character is "/" or

@@ -104,11 +104,6 @@ std::string ConsoleText(std::string_view text) {
   return std::string(text);
 }
 
-void ShowMessageBox(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
-  std::fflush(stderr);
-}
-
 const char kConsoleLineEnd[] = "\n";
 
 bool StdErrIsTerminal() {
@@ -122,10 +117,6 @@ bool StdInIsTerminal() {
 // --- Paths --------------------------------------------------------------------------------
 
 const char kPathSep = '/';
-
-bool IsDirSep(char c) {
-  return c == '/';
-}
 
 std::string DirPart(std::string_view path) {
   size_t at = path.find_last_of('/');

@@ -108,6 +108,7 @@ static BOOL WINAPI OnConsoleEvent(DWORD event) {
 void InitProcess() {
   // Console bytes go out as written: the line ends are ours, CR LF.
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
   // Messages are UTF-8 (ConsoleText): a console window shows them as such while we run.
   DWORD mode;
@@ -141,10 +142,6 @@ std::string ConsoleText(std::string_view text) {
   return IsValidUtf8(text) ? std::string(text) : Narrow(Wide(text));
 }
 
-void ShowMessageBox(const std::string& text) {
-  MessageBoxW(nullptr, Wide(text).c_str(), L"", MB_OK | MB_TASKMODAL);
-}
-
 const char kConsoleLineEnd[] = "\r\n";
 
 bool StdErrIsTerminal() {
@@ -160,10 +157,6 @@ bool StdInIsTerminal() {
 // --- Paths --------------------------------------------------------------------------------
 
 const char kPathSep = '\\';
-
-bool IsDirSep(char c) {
-  return c == '\\' || c == '/' || c == ':';
-}
 
 std::string DirPart(std::string_view path) {
   size_t at = path.find_last_of("\\/:");

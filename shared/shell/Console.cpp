@@ -8,8 +8,9 @@
 
 namespace {
 
-// The process's own console: standard output and input through stdio (which the platform
-// set-up puts in binary mode where that matters), and the platform's message box.
+// The process's own console: standard output, standard error and standard input through
+// stdio, which the platform set-up puts in binary mode where that matters, so that a line
+// end is written as it is given.
 class tStdConsole : public tConsole {
  public:
   bool Write(std::string_view text) override {
@@ -31,10 +32,9 @@ class tStdConsole : public tConsole {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return tReadResult::Line;
   }
-  void MessageBox(const std::string& text) override { plat::ShowMessageBox(text); }
   bool InputIsTerminal() override { return plat::StdInIsTerminal(); }
-  void Notice(std::string_view text) override {
-    const std::string out = plat::ConsoleText(text) + plat::kConsoleLineEnd;
+  void WriteError(std::string_view text) override {
+    const std::string out = plat::ConsoleText(text);
     std::fwrite(out.data(), 1, out.size(), stderr);
     std::fflush(stderr);
   }
@@ -71,6 +71,14 @@ void WritePrompt(std::string_view text) {
   if (!c.Write(text) || !c.Flush()) ConsoleFailed("write to standard output");
 }
 
+void WriteErrorLine(std::string_view text) {
+  tConsole& c = Console();
+  c.Flush();
+  std::string line(text);
+  line += plat::kConsoleLineEnd;
+  c.WriteError(line);
+}
+
 void tProblems::Report(std::string_view text) {
   WriteMsg(text);
   Count();
@@ -79,7 +87,7 @@ void tProblems::Report(std::string_view text) {
 void tProblems::ReportAndWait(std::string_view text) {
   Report(text);
   if (!waitForEnter_) return;
-  if (Console().InputIsTerminal()) Console().Notice("(press Enter to go on)");
+  if (Console().InputIsTerminal()) WriteErrorLine("(press Enter to go on)");
   std::string ignored;
   ReadConsoleLine(ignored);
 }
@@ -88,9 +96,11 @@ static std::string Counted(int n, std::string_view noun) {
   return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
 }
 
-std::string SummaryLine(int pages, std::string_view what, int skipped, int problems) {
-  return Counted(pages, "page") + " " + std::string(what) + ", " + std::to_string(skipped) +
-         " skipped, " + Counted(problems, "problem") + ".";
+std::string SummaryLine(int pages, std::string_view what, int skipped, int problems,
+                        std::optional<int> current) {
+  std::string line = Counted(pages, "page") + " " + std::string(what) + ", ";
+  if (current) line += std::to_string(*current) + " current, ";
+  return line + std::to_string(skipped) + " skipped, " + Counted(problems, "problem") + ".";
 }
 
 bool ReadConsoleLine(std::string& line) {
@@ -112,20 +122,19 @@ bool ReadConsoleLine(std::string& line) {
   ConsoleFailed("read from standard input");
 }
 
-tProgress::tProgress(int total, std::FILE* out) : total_(total), out_(out) {
-  if (out_) Show();
+tProgress::tProgress(int total, bool shown) : total_(total), shown_(shown) {
+  if (shown_) Show();
 }
 
 tProgress::~tProgress() {
-  if (!out_) return;
+  if (!shown_) return;
   // Blanks over the line, then back to its start, so that the terminal looks as before.
-  std::fprintf(out_, "\r%*s\r", 40, "");
-  std::fflush(out_);
+  Console().WriteError("\r" + std::string(40, ' ') + "\r");
 }
 
 void tProgress::Step() {
   ++done_;
-  if (out_) Show();
+  if (shown_) Show();
 }
 
 void tProgress::Show() {
@@ -135,12 +144,11 @@ void tProgress::Show() {
   shownPercent_ = percent;
   // The cursor goes back to the start of the line, so that a message printed meanwhile
   // writes over the progress rather than after it.
-  std::fprintf(out_, "\r%d of %d pages\r", done_, total_);
-  std::fflush(out_);
+  Console().WriteError("\r" + GroupedNumber(done_) + " of " + GroupedNumber(total_) + " pages\r");
 }
 
-std::FILE* tProgress::For(int total) {
+bool tProgress::Wanted(int total) {
   // A few hundred pages take well under a second: no need to show how far it got.
   const int kFewHundred = 300;
-  return total > kFewHundred && plat::StdErrIsTerminal() ? stderr : nullptr;
+  return total > kFewHundred && plat::StdErrIsTerminal();
 }

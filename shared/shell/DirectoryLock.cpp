@@ -1,7 +1,6 @@
 #include "DirectoryLock.h"
 
-#include <cstdio>
-
+#include "Console.h"
 #include "Stop.h"
 
 std::unique_ptr<plat::tDirectoryLock> LockDirectory(const std::string& dir,
@@ -9,9 +8,7 @@ std::unique_ptr<plat::tDirectoryLock> LockDirectory(const std::string& dir,
   auto lock = std::make_unique<plat::tDirectoryLock>();
   if (lock->Try(dir, mode) != plat::tDirectoryLock::Busy) return lock;
   // Standard error: what the run prints on standard output stays as it is.
-  std::fprintf(stderr, "Waiting for another run in \"%s\" to finish.\n",
-               plat::ConsoleText(dir).c_str());
-  std::fflush(stderr);
+  WriteErrorLine("Waiting for another run in \"" + dir + "\" to finish.");
   if (lock->Wait() == plat::tDirectoryLock::Busy)
     StopRun("Stopped while waiting for another run; nothing was changed.");
   return lock;

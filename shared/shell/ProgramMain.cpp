@@ -1,15 +1,12 @@
 #include "ProgramMain.h"
 
-#include <cstdio>
-
+#include "Console.h"
 #include "Errors.h"
 #include "Platform.h"
 
 // A run that ends early: its line on standard error, after what it printed before.
 static int Ended(const char* line, int status) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", plat::ConsoleText(line).c_str());
-  std::fflush(stderr);
+  WriteErrorLine(line);
   return status;
 }
 

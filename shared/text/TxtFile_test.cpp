@@ -130,7 +130,6 @@ TEST(TxtFile, LosingTheCurrentLineAndRecovering) {
   EXPECT_FALSE(d.HasCurrent());
   EXPECT_EQ(d.GetLine(), "");
   EXPECT_EQ(console.Out, "");  // the document never talks to the user
-  EXPECT_EQ(console.Boxes, "");
   EXPECT_FALSE(d.NextLine());
   EXPECT_FALSE(d.PrevLine());
   EXPECT_FALSE(d.SkipForward(1));

@@ -13,5 +13,5 @@ inline bool StampPageAlone(const std::string& helpDir, const std::string& href,
                            const TopicLink& next, const TopicLink& prev, const navtextrec& texts) {
   tProblems problems;
   tStampRun run(helpDir, {}, problems);
-  return StampPage(helpDir, href, next, prev, texts, run);
+  return StampPage(helpDir, href, next, prev, texts, run) != tStampOutcome::Skipped;
 }

@@ -79,19 +79,28 @@ tFakeConsole::~tFakeConsole() {
   SetConsole(nullptr);
 }
 
-bool tFakeConsole::Write(std::string_view text) {
-  if (FailWrites) return false;
+// Appends `text` to `to` with the platform's line ends turned into "\n".
+static void AppendWithLf(std::string& to, std::string_view text) {
   std::string_view end = plat::kConsoleLineEnd;
   size_t i = 0;
   while (i < text.size()) {
     if (text.substr(i, end.size()) == end) {
-      Out += '\n';
+      to += '\n';
       i += end.size();
     } else {
-      Out += text[i++];
+      to += text[i++];
     }
   }
+}
+
+bool tFakeConsole::Write(std::string_view text) {
+  if (FailWrites) return false;
+  AppendWithLf(Out, text);
   return true;
+}
+
+void tFakeConsole::WriteError(std::string_view text) {
+  AppendWithLf(Err, text);
 }
 
 tReadResult tFakeConsole::ReadLine(std::string& line) {

@@ -34,9 +34,9 @@ bool PathExists(const std::string& path);
 // Names in a directory, "." and ".." left out, sorted.
 std::string ListNames(const std::string& dir);
 
-// Installed for its lifetime as the console. Out holds every byte written, with the
-// platform's line ends turned into "\n"; Boxes the message box texts; Notices the notes; Input the
-// lines that reads return, then the end of input.
+// Installed for its lifetime as the console. Out and Err hold every byte written to standard
+// output and standard error, with the platform's line ends turned into "\n"; Input the lines
+// that reads return, then the end of input.
 class tFakeConsole : public tConsole {
  public:
   tFakeConsole();
@@ -44,13 +44,11 @@ class tFakeConsole : public tConsole {
   bool Write(std::string_view text) override;
   bool Flush() override { return !FailWrites; }
   tReadResult ReadLine(std::string& line) override;
-  void MessageBox(const std::string& text) override { Boxes += text + "\n"; }
   bool InputIsTerminal() override { return InputFromTerminal; }
-  void Notice(std::string_view text) override { Notices += std::string(text) + "\n"; }
+  void WriteError(std::string_view text) override;
 
   std::string Out;
-  std::string Boxes;
-  std::string Notices;  // what went to standard error
+  std::string Err;
   bool InputFromTerminal = false;
   std::deque<std::string> Input;
   int Reads = 0;  // reads made, end of input included
