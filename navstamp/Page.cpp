@@ -176,21 +176,58 @@ int tPage::RemoveWholeTables() {
   return removed;
 }
 
+bool tPage::FindIdAttribute(std::string_view anchor, tLine& found) const {
+  for (size_t i = 0; i < pieces_.size(); ++i) {
+    const std::string_view piece = pieces_[i];
+    for (size_t hit = piece.find('=', 2); hit != npos; hit = piece.find('=', hit + 1)) {
+      // ` id="anchor"` or ` id='anchor'`: the name in any case after a blank or at the start
+      // of a line (every piece begins a line), the value exact.
+      if (LowerAscii(piece[hit - 2]) != 'i' || LowerAscii(piece[hit - 1]) != 'd') continue;
+      if (hit > 2 && !std::strchr(" \t\r\n", piece[hit - 3])) continue;
+      if (piece.size() - hit < anchor.size() + 3) continue;
+      const char quote = piece[hit + 1];
+      if ((quote != '"' && quote != '\'') || piece.substr(hit + 2, anchor.size()) != anchor ||
+          piece[hit + 2 + anchor.size()] != quote) {
+        continue;
+      }
+      if (TagAround({i, hit}, found)) return true;
+    }
+  }
+  return false;
+}
+
+bool tPage::TagAround(tLine at, tLine& start) const {
+  // An attribute stands inside a tag: the nearest of "<" and ">" before it is a "<".
+  for (size_t i = at.Piece + 1, end = at.At; i-- > 0; end = npos) {
+    const std::string_view piece = pieces_[i];
+    const size_t mark = piece.find_last_of("<>", end);
+    if (mark == npos) continue;
+    if (piece[mark] == '>') return false;
+    const size_t lf = mark == 0 ? npos : piece.rfind('\n', mark - 1);
+    start = {i, lf == npos ? 0 : lf + 1};
+    return true;
+  }
+  return false;
+}
+
 tPage::tLine tPage::InsertionPoint(std::string_view anchor, tPlacement& placement) {
   tLine hit;
   size_t at;
   placement = tPlacement::Placed;
   if (!anchor.empty()) {
-    // Before the anchor's line. No line holds a line end.
+    // Before the anchor's line: an <a name> first, else an element's id (HTML5). No line
+    // holds a line end.
     const std::string exact = std::string(anchor) + "\"";
     if (anchor.find('\n') == npos && FindTag("<a name=\"", exact, hit, at)) return hit;
+    if (anchor.find_first_of("\r\n\"'") == npos && FindIdAttribute(anchor, hit)) return hit;
     placement = tPlacement::NoAnchor;
   }
   if (FindTag("<body", "", hit, at)) {
     hit = EndOfTag(hit, at);
   } else {
-    if (placement == tPlacement::NoAnchor) return End();
-    placement = tPlacement::NoBody;
+    // Before the last line, as for any page without a body tag; a missing anchor is what
+    // gets reported then.
+    if (placement == tPlacement::Placed) placement = tPlacement::NoBody;
     if (pieces_.empty()) return End();
     hit = Prev(End());  // the search stops on the last line
   }

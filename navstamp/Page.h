@@ -14,7 +14,7 @@
 // Where InsertTable put the table.
 enum class tPlacement {
   Placed,    // at the top of the body, or before the anchor's line
-  NoAnchor,  // the page has no such anchor: at the top of the body instead
+  NoAnchor,  // the page has no such anchor: placed as without one
   NoBody,    // the page has no body tag: before its last line
 };
 
@@ -36,8 +36,9 @@ class tPage {
   // it first. When the line after that one holds class="breadcrumbs", the table goes after
   // the line below it instead. A page without a body tag gets it before its last line
   // (after it, when that line holds breadcrumbs). With an anchor: before the first line
-  // that holds <a name="anchor" (the tag and attribute in any case); by the body rule when
-  // no line does.
+  // that holds <a name="anchor" (the tag and attribute in any case), else before the line
+  // where the first tag with the attribute id="anchor" begins (HTML5 pages have no <a name>);
+  // by the rules without an anchor when the page has neither.
   tPlacement InsertTable(std::string_view anchor, std::string_view table);
 
   // True when the page is its file's bytes unchanged.
@@ -62,6 +63,12 @@ class tPage {
   // The first place where `lowered` (in any ASCII case), then `exact`, stand: its line, and
   // its offset in that line's piece. Neither holds a line end.
   bool FindTag(std::string_view lowered, std::string_view exact, tLine& found, size_t& at) const;
+  // The line where the first tag with the attribute id="anchor" begins (the attribute's
+  // name in any case, its value exact, in double or single quotes).
+  bool FindIdAttribute(std::string_view anchor, tLine& found) const;
+  // The line where the tag that the offset `at` (At within its piece) stands in begins;
+  // false when `at` is not inside a tag.
+  bool TagAround(tLine at, tLine& start) const;
   // The line where the tag that begins at `at` in `line`'s piece ends, split after its ">"
   // when more than blanks follow it there; `line` itself when the tag has no ">".
   tLine EndOfTag(tLine line, size_t at);

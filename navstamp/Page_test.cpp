@@ -152,6 +152,29 @@ bool HoldsNoCase(const std::string& line, const std::string& lowered, size_t& at
   return at != std::string::npos;
 }
 
+// The line (1 to n) where the first tag with the attribute id="anchor" (or 'anchor') begins:
+// the attribute's name in any case, after a blank or at a line's start, and a "<" nearer
+// before it than any ">"; 0 when no line has one.
+size_t IdLine(const Lines& page, const std::string& anchor) {
+  for (size_t i = 1; i <= page.size(); ++i) {
+    const std::string lowered = LowerAscii(page[i - 1]);
+    for (size_t at = lowered.find("id="); at != std::string::npos;
+         at = lowered.find("id=", at + 1)) {
+      if (at > 0 && std::string(" \t\r").find(lowered[at - 1]) == std::string::npos) continue;
+      const std::string value = page[i - 1].substr(at + 3, anchor.size() + 2);
+      if (value != "\"" + anchor + "\"" && value != "'" + anchor + "'") continue;
+      // Back from the attribute, over the lines before it, to the nearest "<" or ">".
+      for (size_t j = i, end = at; j > 0; --j, end = std::string::npos) {
+        const size_t mark = page[j - 1].find_last_of("<>", end);
+        if (mark == std::string::npos) continue;
+        if (page[j - 1][mark] == '<') return j;
+        break;
+      }
+    }
+  }
+  return 0;
+}
+
 // A cursor on line 1 to n (0 before the first), moved as the documented search and steps
 // move it, after the body tag's line has been split where more than blanks follow its
 // ">"; the table goes after the cursor.
@@ -168,6 +191,11 @@ tPlacement InsertInto(Lines& page, const std::string& anchor, const std::string&
       // Only the first "<a name=" of a line is tried here; the vocabulary has one per line.
       if (found) cursor = i - 1;
     }
+    if (!found && anchor.find_first_of("\r\n\"'") == std::string::npos) {
+      const size_t id = IdLine(page, anchor);
+      found = id > 0;
+      if (found) cursor = id - 1;
+    }
     if (!found) placement = tPlacement::NoAnchor;
   }
   if (!found) {
@@ -175,11 +203,9 @@ tPlacement InsertInto(Lines& page, const std::string& anchor, const std::string&
     for (size_t i = 1; i <= page.size() && body == 0; ++i) {
       if (HoldsNoCase(page[i - 1], "<body", at)) body = i;
     }
-    if (body == 0 && placement == tPlacement::NoAnchor) {
-      cursor = page.size();
-    } else {
+    {
       if (body == 0) {
-        placement = tPlacement::NoBody;
+        if (placement == tPlacement::Placed) placement = tPlacement::NoBody;
       } else {
         cursor = body;
         for (size_t i = body, from = at; i <= page.size(); ++i, from = 0) {
@@ -236,6 +262,11 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
                             "<body",
                             "class=\"y\">  ",
                             "<A NAME=\"s1\">",
+                            "<section id=\"s1\">",
+                            "<div class=\"x\" ID='s1'>",
+                            "<p data-id=\"s1\">",
+                            "id=\"s1\">",
+                            "<p>id=\"s1\"</p>",
                             "<p class=\"breadcrumbs\">Home</p>",
                             "<a name=\"s1\"></a>",
                             "<p>text</p>",
@@ -373,6 +404,11 @@ TEST(Page, RestampingAStampedPageChangesNothing) {
                             "<body",
                             "class=\"y\"> <p>z</p>",
                             "<A NAME=\"s1\">",
+                            "<section id=\"s1\">",
+                            "<div class=\"x\" ID='s1'>",
+                            "<p data-id=\"s1\">",
+                            "id=\"s1\">",
+                            "<p>id=\"s1\"</p>",
                             "<p class=\"breadcrumbs\"><a href=\"i.htm\">Home</a></p>",
                             "<a name=\"s1\"></a>",
                             "<a name=\"s10\"></a>",
