@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<optionrec> navstamp = NavstampOptions(switches);
   CheckParse(tokens, navstamp, NavstampParserSettings());
 
-  bool strict = false;
-  std::vector<optionrec> vellumfix = VellumfixOptions(strict);
+  vellumswitchrec vellumSwitches;
+  std::vector<optionrec> vellumfix = VellumfixOptions(vellumSwitches);
   CheckParse(tokens, vellumfix, VellumfixParserSettings());
 
   // Only the POSIX backend rebuilds the line from argv; Windows takes the system's line.

@@ -23,7 +23,7 @@ _helptools() {
   if [ "$program" = navstamp ]; then
     options='-path -dir -lang -y -restamp -check -strict'
   else
-    options='-path -dir -date -year -y -strict'
+    options='-path -dir -date -year -y -strict -once'
   fi
   # --help and --version work only as the one word of the command line.
   [ "$cword" -eq 1 ] && options+=' --help --version'

@@ -37,7 +37,7 @@ check() {
 
 check "navstamp -" "--help --version -check -dir -lang -path -restamp -strict -y"
 check "navstamp -r" "-restamp"
-check "vellumfix -" "--help --version -date -dir -path -strict -y -year"
+check "vellumfix -" "--help --version -date -dir -once -path -strict -y -year"
 check "navstamp --" "--help --version"
 check "vellumfix --v" "--version"
 check "navstamp -y -" "-check -dir -lang -path -restamp -strict -y"

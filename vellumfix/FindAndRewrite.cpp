@@ -11,7 +11,20 @@
 #include "TempName.h"
 #include "TxtFile.h"
 
-rewritetally FindAndRewriteBookshelf(const std::string& location, bool waitForEnter) {
+namespace {
+
+// Whether a line of `page` is the mark of an earlier tidying run.
+bool HasTidiedMark(tTxtFile& page) {
+  page.GoTop();
+  while (page.NextLine()) {
+    if (page.LineRef() == kTidiedMark) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+rewritetally FindAndRewriteBookshelf(const std::string& location, bool waitForEnter, bool once) {
   tProblems problems(waitForEnter);
   std::string dir = location;
   std::string pattern;
@@ -63,7 +76,16 @@ rewritetally FindAndRewriteBookshelf(const std::string& location, bool waitForEn
       continue;
     }
     page.FileName = path;  // messages name the page as listed
+    if (once && HasTidiedMark(page)) {
+      page.Clear();
+      ++tally.Current;
+      continue;
+    }
     if (RewriteBookshelfPage(page).BodyMissing) problems.Report("didn't find body");
+    if (once) {
+      page.GoLast();
+      page.InsertLine(std::string(kTidiedMark));
+    }
     // Asked to stop: the new page is dropped before anything of it is written.
     if (StopAsked()) StopRun("Stopped before " + path + " was rewritten; it is as it was.");
     page.Save();

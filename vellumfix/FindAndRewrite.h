@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // `location` is a directory (with or without its trailing separator), or a page name or
 // name pattern ending in ".html" or ".htm". Every listed entry named "bookshelf.html", in
@@ -13,11 +14,18 @@
 // tFatalError.
 struct rewritetally {
   int Rewritten = 0;
+  int Current = 0;       // with `once`: pages tidied before, left as they are
   int Skipped = 0;       // pages that could not be read or lead out of their folder
   int Problems = 0;      // problems reported
   bool Listed = false;   // the listing found entries
   std::string Location;  // the location as messages show it
   std::string NearMiss;  // a listed "bookshelf.htm", which is not rewritten
 };
-// `waitForEnter` is off in a build script's run, which never stops for a person.
-rewritetally FindAndRewriteBookshelf(const std::string& location, bool waitForEnter = true);
+// The line that `once` leaves at the end of a page it tidied, and by which it knows the page.
+inline constexpr std::string_view kTidiedMark = "<!-- tidied by vellumfix -->";
+
+// `waitForEnter` is off in a build script's run, which never stops for a person. With
+// `once`, a page that holds the line kTidiedMark is left as it is (counted as current), and
+// every page rewritten gets that line at its end, so that a second run changes nothing.
+rewritetally FindAndRewriteBookshelf(const std::string& location, bool waitForEnter = true,
+                                     bool once = false);

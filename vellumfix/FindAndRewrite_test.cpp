@@ -208,4 +208,32 @@ TEST(FindAndRewriteBookshelf, APageTooLargeToHoldEndsTheRunAndIsLeftAlone) {
   EXPECT_EQ(FindAndRewriteBookshelf(temp.Path()).Rewritten, 1);
 }
 
+// A page whose blocks a second default run would move again; with `once` the first run
+// tidies it as a default run does and marks it, and a second run leaves it as it is.
+TEST(FindAndRewriteBookshelf, OnceTidiesAPageOnce) {
+  const std::string page =
+      "<html>\n<body>\n<table x>\n<tr>\n<td>\n"
+      "<p class=\"bookshelfbody\"><a href=\"x.html\">X</a></p>\n"
+      "<div id=\"a\">\n<p>a</p>\n</div>\n<div id=\"b\">\n<p>b</p>\n</div>\n"
+      "</td>\n</tr>\n</table>\n</body>\n</html>\n";
+  tScopedTempDir temp;
+  const std::string path = temp.Path() + "bookshelf.html";
+  WriteFileBytes(path, page);
+  FindAndRewriteBookshelf(temp.Path(), false);
+  const std::string once = ReadFileBytes(path);
+  FindAndRewriteBookshelf(temp.Path(), false);
+  ASSERT_NE(ReadFileBytes(path), once) << "a second default run changes nothing here";
+
+  WriteFileBytes(path, page);
+  rewritetally first = FindAndRewriteBookshelf(temp.Path(), false, true);
+  EXPECT_EQ(ReadFileBytes(path), once + std::string(kTidiedMark) + "\r\n");
+  EXPECT_EQ(first.Rewritten, 1);
+  EXPECT_EQ(first.Current, 0);
+  const std::string marked = ReadFileBytes(path);
+  rewritetally second = FindAndRewriteBookshelf(temp.Path(), false, true);
+  EXPECT_EQ(ReadFileBytes(path), marked);
+  EXPECT_EQ(second.Rewritten, 0);
+  EXPECT_EQ(second.Current, 1);
+}
+
 }  // namespace

@@ -1,16 +1,19 @@
 #include "Vellumfix.h"
 
+#include <optional>
+
 #include "Console.h"
 #include "FindAndRewrite.h"
 
-std::vector<optionrec> VellumfixOptions(bool& strict) {
+std::vector<optionrec> VellumfixOptions(vellumswitchrec& switches) {
   return {
       {"dir", {"-dir", "-path"}, true, "", false, nullptr},
       // Stored as typed; nothing reads it.
       {"date", {"-date", "-year"}, true, "", false, nullptr},
       // There is no prompt to skip, so the switch has no flag.
       {"y", {"-y", "/y"}, false, "", false, nullptr},
-      {"strict", {"-strict"}, false, "", false, &strict},
+      {"strict", {"-strict"}, false, "", false, &switches.Strict},
+      {"once", {"-once"}, false, "", false, &switches.Once},
   };
 }
 
@@ -28,6 +31,8 @@ tParserSettings VellumfixParserSettings() {
       "   -y, /y            accepted; vellumfix never asks",
       "   -strict           never wait for Enter; status 2 after a problem or when no",
       "                     bookshelf page was rewritten",
+      "   -once             mark the page as tidied and leave a page so marked as it",
+      "                     is: a run on every build changes it once",
       "   --version         the version and the licence",
       "",
       " Exit status:",
@@ -57,24 +62,28 @@ int VellumfixMain(const std::string& commandLine) {
   const tParserSettings settings = VellumfixParserSettings();
   if (info == tInfoRequest::Help) return WriteHelp(settings);
 
-  bool strict = false;
-  std::vector<optionrec> table = VellumfixOptions(strict);
+  vellumswitchrec switches;
+  std::vector<optionrec> table = VellumfixOptions(switches);
   const tParseResult parsed = TakeOptions(tokens, table, settings);
+  const bool strict = switches.Strict;
   // A build script's run never stops for a person, not even after a mistake that comes
   // before -strict on the command line.
   tProblems commandProblems(!strict);
   ReportParse(parsed, settings, commandProblems);
   rewritetally tally;
-  if (!parsed.ErrorFlag) tally = FindAndRewriteBookshelf(table[0].OptValue, !strict);
+  if (!parsed.ErrorFlag) tally = FindAndRewriteBookshelf(table[0].OptValue, !strict, switches.Once);
   if (!strict) return 0;
 
   int problems = commandProblems.Total() + tally.Problems;
   // Nothing rewritten and nothing reported yet: say why. That is the problem the status
   // reports, so the summary counts it.
-  if (tally.Listed && tally.Rewritten == 0 && tally.Skipped == 0) {
+  if (tally.Listed && tally.Rewritten + tally.Current == 0 && tally.Skipped == 0) {
     WriteMsg(NothingRewrittenLine(tally));
     ++problems;
   }
-  WriteMsg(SummaryLine(tally.Rewritten, "rewritten", tally.Skipped, problems));
-  return tally.Rewritten == 0 || problems > 0 ? 2 : 0;
+  // A -once run tells the pages it rewrote from those tidied before.
+  const std::optional<int> current =
+      switches.Once ? std::optional<int>(tally.Current) : std::nullopt;
+  WriteMsg(SummaryLine(tally.Rewritten, "rewritten", tally.Skipped, problems, current));
+  return tally.Rewritten + tally.Current == 0 || problems > 0 ? 2 : 0;
 }

@@ -7,9 +7,15 @@
 #include "CmdLine.h"
 #include "FindAndRewrite.h"
 
+// The switches a run is given.
+struct vellumswitchrec {
+  bool Strict = false;  // never wait; status 2 after a problem or when nothing was done
+  bool Once = false;    // a page tidied before is left as it is
+};
+
 // The option table: "dir" (-dir, -path), "date" (-date, -year), the switch -y (/y), which
-// is accepted and has no effect, and the switch -strict, which sets `strict`.
-std::vector<optionrec> VellumfixOptions(bool& strict);
+// is accepted and has no effect, and the switches -strict and -once.
+std::vector<optionrec> VellumfixOptions(vellumswitchrec& switches);
 // Pause after every error message; the usage text.
 tParserSettings VellumfixParserSettings();
 

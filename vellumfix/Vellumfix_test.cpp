@@ -105,8 +105,8 @@ TEST(VellumfixMain, HelpAndVersionAloneOnTheCommandLine) {
       continue;
     }
     ASSERT_TRUE(console.Out.starts_with(kBanner + kUsage)) << console.Out;
-    bool strict = false;
-    EXPECT_EQ(HelpTextFaults(console.Out, VellumfixOptions(strict)), "");
+    vellumswitchrec switches;
+    EXPECT_EQ(HelpTextFaults(console.Out, VellumfixOptions(switches)), "");
   }
 }
 
