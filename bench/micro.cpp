@@ -103,9 +103,10 @@ void BM_WritePlain(benchmark::State& state) {
 
 void BM_Save(benchmark::State& state) {
   tFixture& f = FixtureOf(state.range(0));
+  WriteFileBytes(f.dir.Path() + "saved.htm", f.bytes);
+  const plat::tDirectory folder(f.dir.Path());
   tTxtFile doc;
-  doc.Load(f.path);
-  doc.FileName = f.dir.Path() + "saved.htm";
+  doc.LoadBeneath(folder, "saved.htm");
   for (auto _ : state) doc.Save();
   SetRate(state, f.bytes.size());
 }

@@ -1,7 +1,8 @@
 // Where a vellumfix run spends its time: the bookshelf rewrite of one page, taken apart into
 // Load, passes 1 to 7 (one walk), passes 8 and 9 (another walk), Save and Clear, with the
-// wall-clock and processor time of each and the peak memory after it. The page is read from
-// <page> and saved to <out>, so the input stays as it is.
+// wall-clock and processor time of each and the peak memory after it. <page> is copied to
+// <out> first (not timed), and the copy is loaded beneath its folder and saved over, as
+// vellumfix saves a page, so the input stays as it is.
 //   phases <page> <out>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "Bookshelf.h"
+#include "Platform.h"
 #include "TxtFile.h"
 
 namespace {
@@ -36,16 +38,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: phases <page> <out>\n");
     return 2;
   }
+  {
+    std::ifstream in(argv[1], std::ios::binary);
+    std::ofstream out(argv[2], std::ios::binary);
+    out << in.rdbuf();
+  }
+  const std::string outPath = argv[2];
+  const size_t slash = outPath.find_last_of('/');
+  const plat::tDirectory folder(slash == std::string::npos ? "./" : outPath.substr(0, slash + 1));
+  const std::string name = outPath.substr(slash == std::string::npos ? 0 : slash + 1);
   tTxtFile page;
   const std::pair<const char*, std::function<void()>> phases[] = {
-      {"Load", [&] { page.Load(argv[1]); }},
+      {"Load", [&] { page.LoadBeneath(folder, name); }},
       {"1-7 in one walk", [&] { RewriteBookshelfPage(page, PassesFromTo(1, 7)); }},
       {"8 and 9 in one walk", [&] { RewriteBookshelfPage(page, PassesFromTo(8, 9)); }},
-      {"Save",
-       [&] {
-         page.FileName = argv[2];
-         page.Save();
-       }},
+      {"Save", [&] { page.Save(); }},
       {"Clear", [&] { page.Clear(); }},
   };
   std::printf("| phase | wall ms | cpu ms | peak MiB |\n| --- | --- | --- | --- |\n");

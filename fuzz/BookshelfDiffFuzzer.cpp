@@ -20,17 +20,19 @@ tPassSet PassesFor(uint8_t first) {
   return kAllPasses;
 }
 
-// The page loaded from `path`, rewritten and saved to `out`: the outcome, then the saved
-// bytes.
+// The page of `bytes` written to a file, loaded, rewritten and saved: the outcome, then the
+// saved bytes.
 std::string Rewritten(rewriteoutcome (*rewrite)(tTxtFile&, tPassSet), tPassSet passes,
-                      const std::string& path, const std::string& out) {
+                      const uint8_t* bytes, size_t size) {
+  WriteWholeFile(ScratchDir() + "bookshelf.html", bytes, size);
+  const plat::tDirectory folder(ScratchDir());
   tTxtFile page;
-  Require(page.Load(path), "Load failed on a readable file");
+  Require(page.LoadBeneath(folder, "bookshelf.html") == plat::tOpenResult::Opened,
+          "Load failed on a readable file");
   const rewriteoutcome outcome = rewrite(page, passes);
   CheckedLines(page);
-  page.FileName = out;
   page.Save();
-  return (outcome.BodyMissing ? "no body\n" : "body\n") + ReadWholeFile(out);
+  return (outcome.BodyMissing ? "no body\n" : "body\n") + ReadWholeFile(page.FileName);
 }
 
 }  // namespace
@@ -42,12 +44,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const std::string path = ScratchDir() + "bookshelf.html";
-  const std::string out = ScratchDir() + "saved.html";
-  WriteWholeFile(path, data, size);
   const tPassSet passes = PassesFor(data[0]);
-  Require(Rewritten(RewriteBookshelfPage, passes, path, out) ==
-              Rewritten(ReferenceRewrite, passes, path, out),
+  Require(Rewritten(RewriteBookshelfPage, passes, data, size) ==
+              Rewritten(ReferenceRewrite, passes, data, size),
           "the rewrite and the reference differ");
   return 0;
 }

@@ -54,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteWholeFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 
   const std::vector<std::string> expected = ExpectedLines(bytes);
+  const plat::tDirectory folder(ScratchDir());
   tTxtFile doc;
-  Require(doc.Load(path), "Load failed on a readable file");
+  Require(doc.LoadBeneath(folder, "page.htm") == plat::tOpenResult::Opened,
+          "Load failed on a readable file");
   const std::vector<std::string> lines = CheckedLines(doc);
   Require(lines == expected, "Load gave other lines than the file holds");
   Require(doc.LineNo() == doc.Count(), "Load did not end on the last line");

@@ -116,7 +116,7 @@ void WriteBlocks(tOutputFile& out, std::string_view bytes) {
 
 // Replaces the page at `spot` with `page`.
 void WritePage(tStampRun& run, const plat::tFileSpot& spot, const tPage& page) {
-  std::unique_ptr<tOutputFile_File> out = tOutputFile_File::Replacing(spot, "");
+  auto out = std::make_unique<tOutputFile_File>(spot);
   const std::span<const std::string_view> pieces = page.Pieces();
   const std::string_view text = page.Text();
   char* const read = run.Buffers.Read.data();

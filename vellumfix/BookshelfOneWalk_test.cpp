@@ -100,19 +100,19 @@ std::string BytesOf(const embeddedrec& page) {
 // must be the same bytes.
 TEST(BookshelfOneWalk, SavesTheSameBytesOnEveryKnownPage) {
   tScopedTempDir dir;
+  const plat::tDirectory folder(dir.Path());
   size_t pages = 0;
   for (size_t i = 0; i < kPageFixturesCount; ++i) {
     const embeddedrec& fixture = kPageFixtures[i];
     if (EndsWith(".expected", fixture.Name)) continue;
     SCOPED_TRACE(fixture.Name);
-    WriteFileBytes(dir.Path() + "page.html", BytesOf(fixture));
     std::string saved[2];
     for (int k = 0; k < 2; ++k) {
+      WriteFileBytes(dir.Path() + "page.html", BytesOf(fixture));
       tTxtFile page;
-      ASSERT_TRUE(page.Load(dir.Path() + "page.html"));
+      ASSERT_EQ(page.LoadBeneath(folder, "page.html"), plat::tOpenResult::Opened);
       const rewriteoutcome outcome =
           (k == 0 ? ReferenceRewrite : RewriteBookshelfPage)(page, kAllPasses);
-      page.FileName = dir.Path() + "saved.html";
       page.Save();
       saved[k] = ReadFileBytes(page.FileName) + (outcome.BodyMissing ? "\nno body" : "");
     }
@@ -141,8 +141,9 @@ TEST(BookshelfOneWalk, GeneratedPageComesOutAsExpected) {
   ASSERT_TRUE(page && expected);
   tScopedTempDir dir;
   WriteFileBytes(dir.Path() + "bookshelf.html", BytesOf(*page));
+  const plat::tDirectory folder(dir.Path());
   tTxtFile doc;
-  ASSERT_TRUE(doc.Load(dir.Path() + "bookshelf.html"));
+  ASSERT_EQ(doc.LoadBeneath(folder, "bookshelf.html"), plat::tOpenResult::Opened);
   RewriteBookshelfPage(doc);
   doc.Save();
   EXPECT_EQ(ReadFileBytes(dir.Path() + "bookshelf.html"), BytesOf(*expected));

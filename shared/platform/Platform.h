@@ -217,7 +217,6 @@ class tInputFile {
 // was not committed is removed by the destructor.
 class tReplacementFile {
  public:
-  explicit tReplacementFile(const std::string& target);
   // Replaces the file that tInputFile::OpenBeneath found, where it found it.
   explicit tReplacementFile(const tFileSpot& spot);
   ~tReplacementFile();
@@ -230,8 +229,8 @@ class tReplacementFile {
   void Commit();
 
  private:
-  void Start(const std::string& dirIn, const std::string& base, bool exists, uint32_t mode,
-             uint32_t uid, uint32_t gid, const tDirectory* known, bool unnamed);
+  void Start(const std::string& base, uint32_t mode, uint32_t uid, uint32_t gid,
+             const tDirectory* known, bool unnamed);
   void Discard();
   std::string target_;  // the file replaced, as messages name it
   std::string name_;    // the same, as dir_ reaches it

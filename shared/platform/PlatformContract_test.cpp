@@ -23,6 +23,12 @@
 bool MakeFifo(const std::string& path);
 std::string MakeLink(const std::string& target, const std::string& link, bool folder);
 bool IsLink(const std::string& path);
+// Makes the file at `path` read-only as the platform keeps it (POSIX: mode 0440, and, for
+// root, another owner; Windows: the read-only attribute), and tells afterwards whether a
+// save left it writable with the rest kept (POSIX: mode 0640, the same owner; Windows: no
+// read-only attribute): empty when so, else what is amiss.
+void MakeReadOnly(const std::string& path);
+std::string SavedWritableAndKept(const std::string& path);
 
 namespace {
 
@@ -236,6 +242,25 @@ TEST_F(tBeneath, TheNewFileCarriesATemporaryName) {
   WriteFileBytes(Help + P("real/.in.htm.4242-0000000000000000.tmp"), "theirs");
   RemoveLeftoverTempFiles(dir, P("real/"));
   EXPECT_EQ(ListNames(Help + "real"), ".in.htm.4242-0000000000000000.tmp in.htm");
+}
+
+// A read-only page saved through the directory, in the help directory and in a folder below
+// it, becomes writable and keeps the rest of what protected it.
+TEST_F(tBeneath, AReadOnlyPageIsSavedWritable) {
+  const plat::tDirectory dir(Help, plat::tNewFiles::NamedFromStart);
+  for (const std::string folder : {"", "real/"}) {
+    const std::string page = P(folder + "ro.htm");
+    SCOPED_TRACE(page);
+    WriteFileBytes(Help + page, "old\n");
+    MakeReadOnly(Help + page);
+    tTxtFile d;
+    ASSERT_EQ(d.LoadBeneath(dir, page), R::Opened);
+    d.InsertLine("new");
+    d.Save();
+    EXPECT_EQ(ReadFileBytes(Help + page), "old\r\nnew\r\n");
+    EXPECT_EQ(SavedWritableAndKept(Help + page), "");
+    EXPECT_EQ(ListNames(Help + folder), folder.empty() ? "real ro.htm" : "in.htm ro.htm");
+  }
 }
 
 // A save through the directory that fails at any step leaves the old page, in the help

@@ -531,23 +531,6 @@ static int LinkUnnamed(int fd, int dir, const std::string& name) {
   throw tFatalError(std::string(what) + " \"" + AbsolutePath(path) + "\". " + ErrorText(err));
 }
 
-tReplacementFile::tReplacementFile(const std::string& target) : target_(target) {
-  // A page that is a symbolic link is edited where the link points, and the link stays.
-  struct stat st;
-  bool exists = lstat(target.c_str(), &st) == 0;
-  if (exists && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(target.c_str(), nullptr)) {
-      target_ = real;
-      std::free(real);
-    }
-    exists = stat(target_.c_str(), &st) == 0;
-  }
-  dir_ = AT_FDCWD;
-  const std::string dir = DirPart(target_);
-  Start(dir, target_.substr(dir.size()), exists, st.st_mode & 07777, st.st_uid, st.st_gid, nullptr,
-        true);
-}
-
 tReplacementFile::tReplacementFile(const tFileSpot& spot) : target_(spot.Dir->Path() + spot.Path) {
   // The names are taken in the page's own directory, held open, so that nothing on the way
   // to it can change where the new page goes.
@@ -559,30 +542,26 @@ tReplacementFile::tReplacementFile(const tFileSpot& spot) : target_(spot.Dir->Pa
     dir_ = fd;
     ownsDir_ = true;
   }
-  Start("", spot.Path.substr(sub.size()), true, spot.Mode, spot.Uid, spot.Gid,
+  Start(spot.Path.substr(sub.size()), spot.Mode, spot.Uid, spot.Gid,
         sub.empty() ? spot.Dir : nullptr, spot.Dir->newFiles_ == tNewFiles::UnnamedUntilComplete);
 }
 
-// Makes the new file in `dirIn` (relative to dir_) for the file `base` there. It takes the
-// old file's permission bits, with the owner's write bit added, and its owner where we may
-// set it; a new file gets the usual bits. `known` tells what a new file gets anyway, so that
-// fchown and fchmod are left out where they would change nothing. `unnamed`: without a name
-// until it is complete, where the system can.
-void tReplacementFile::Start(const std::string& dirIn, const std::string& base, bool exists,
-                             uint32_t mode, uint32_t uid, uint32_t gid, const tDirectory* known,
-                             bool unnamed) {
+// Makes the new file in dir_ for the file `base` there. It takes the old file's permission
+// bits, with the owner's write bit added, and its owner where we may set it. `known` tells
+// what a new file gets anyway, so that fchown and fchmod are left out where they would change
+// nothing. `unnamed`: without a name until it is complete, where the system can.
+void tReplacementFile::Start(const std::string& base, uint32_t mode, uint32_t uid, uint32_t gid,
+                             const tDirectory* known, bool unnamed) {
   if (const int code = tInjectedFault::Fails(tInjectedFault::Start)) {
     Fail("Cannot create file", target_, code);
   }
   const int dir = static_cast<int>(dir_);
-  name_ = dirIn + base;
-  temp_ = dirIn + TempNameFor(base, known ? known->pid_ : static_cast<uint32_t>(getpid()));
-  const mode_t want = exists ? (mode | S_IWUSR) : 0666;
+  name_ = base;
+  temp_ = TempNameFor(base, known ? known->pid_ : static_cast<uint32_t>(getpid()));
+  const mode_t want = mode | S_IWUSR;
   int fd = -1;
 #ifdef O_TMPFILE
-  if (unnamed) {
-    fd = openat(dir, dirIn.empty() ? "." : dirIn.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, want);
-  }
+  if (unnamed) fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, want);
 #endif
   if (fd < 0) {
     // Named from the start, or no unnamed files here (another system, or a file system
@@ -595,7 +574,6 @@ void tReplacementFile::Start(const std::string& dirIn, const std::string& base, 
     named_ = true;
   }
   handle_ = fd;
-  if (!exists) return;
   if (!known || uid != known->newUid_ || gid != known->newGid_) {
     if (fchown(fd, uid, gid) != 0) {
       // Not ours to give away: the page then belongs to whoever saved it, as with any editor.

@@ -33,6 +33,26 @@ bool IsLink(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+namespace {
+// Root can give the page away, and so test that its owner is kept.
+const uid_t kOtherOwner = 1;
+}  // namespace
+
+void MakeReadOnly(const std::string& path) {
+  chmod(path.c_str(), 0440);
+  if (geteuid() == 0) chown(path.c_str(), kOtherOwner, kOtherOwner);
+}
+
+std::string SavedWritableAndKept(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return "gone";
+  std::string amiss;
+  if ((st.st_mode & 07777) != 0640) amiss += "mode " + std::to_string(st.st_mode & 07777) + " ";
+  const uid_t owner = geteuid() == 0 ? kOtherOwner : geteuid();
+  if (st.st_uid != owner) amiss += "owner " + std::to_string(st.st_uid);
+  return amiss;
+}
+
 TEST(ReplacementFilePosix, EveryFailureKeepsThePageAndItsModeAndSaysWhy) {
   using F = plat::tInjectedFault;
   const tSaveFault cases[] = {
@@ -43,15 +63,16 @@ TEST(ReplacementFilePosix, EveryFailureKeepsThePageAndItsModeAndSaysWhy) {
   };
   tScopedTempDir dir;
   const std::string path = dir.Path() + "page.htm";
-  // Saved by a name relative to the current directory: the message still gives it in full.
-  const std::string relative = std::filesystem::relative(path).string();
+  // Saved through a folder named relative to the current directory: the message still gives
+  // the page's path in full.
+  const plat::tDirectory folder(std::filesystem::relative(dir.Path()).string() + "/");
   std::string old;
   for (int i = 0; i < 50000; ++i) old += "a line\n";
   for (const tSaveFault& c : cases) {
     WriteFileBytes(path, old);
     ASSERT_EQ(chmod(path.c_str(), 0440), 0);
     tTxtFile d;
-    ASSERT_TRUE(d.Load(relative));
+    ASSERT_EQ(d.LoadBeneath(folder, "page.htm"), plat::tOpenResult::Opened);
     d.InsertLine("new");
     EXPECT_EQ(SaveFailure(d, c), ExpectedSaveError(c, path)) << c.Name;
     EXPECT_TRUE(ReadFileBytes(path) == old) << c.Name;

@@ -575,22 +575,6 @@ static HANDLE StartIn(HANDLE folder, bool owned, const std::string& base, std::s
   Fail("Cannot create file", AbsolutePath(target), err);
 }
 
-tReplacementFile::tReplacementFile(const std::string& target) : target_(target) {
-  // The names in UTF-8, as a listing gives them back: the clean-up of a killed run then
-  // knows the temporary name whatever code page the page's name came in.
-  const std::string full = Narrow(Wide(target));
-  const std::string dir = DirPart(full);
-  name_ = full.substr(dir.size());
-  HANDLE folder = CreateFileW(Wide(dir.empty() ? "." : dir).c_str(), GENERIC_READ, kShareAll,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (folder == INVALID_HANDLE_VALUE)
-    Fail("Cannot create file", AbsolutePath(target), GetLastError());
-  dir_ = reinterpret_cast<intptr_t>(folder);
-  ownsDir_ = true;
-  handle_ = reinterpret_cast<intptr_t>(StartIn(folder, true, name_, temp_, target_));
-  named_ = true;
-}
-
 tReplacementFile::tReplacementFile(const tFileSpot& spot) : target_(spot.Dir->Path() + spot.Path) {
   // The new page goes into the folder that OpenBeneath found the page in, opened through the
   // directory's handle and checked to be that folder still.

@@ -25,6 +25,19 @@ bool IsLink(const std::string& path) {
   return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+void MakeReadOnly(const std::string& path) {
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+}
+
+std::string SavedWritableAndKept(const std::string& path) {
+  const DWORD attrs = GetFileAttributesA(path.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return "gone";
+  std::string amiss;
+  if (attrs & FILE_ATTRIBUTE_READONLY) amiss += "read-only ";
+  if (!(attrs & FILE_ATTRIBUTE_HIDDEN)) amiss += "no longer hidden";
+  return amiss;
+}
+
 std::string MakeLink(const std::string& target, const std::string& link, bool folder) {
   std::string path = target;
   std::replace(path.begin(), path.end(), '/', '\\');
@@ -51,6 +64,7 @@ TEST(ReplacementFileWin32, EveryFailureKeepsThePageAndItsAttributesAndSaysWhy) {
   const std::string path = dir.Path() + "page.htm";
   std::string old;
   for (int i = 0; i < 50000; ++i) old += "a line\n";
+  const plat::tDirectory folder(dir.Path());
   for (const tSaveFault& c : cases) {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     WriteFileBytes(path, old);
@@ -58,7 +72,7 @@ TEST(ReplacementFileWin32, EveryFailureKeepsThePageAndItsAttributesAndSaysWhy) {
     const DWORD before = GetFileAttributesA(path.c_str());
     ASSERT_EQ(before & kAttrs, kAttrs);
     tTxtFile d;
-    ASSERT_TRUE(d.Load(path));
+    ASSERT_EQ(d.LoadBeneath(folder, "page.htm"), plat::tOpenResult::Opened);
     d.InsertLine("new");
     EXPECT_EQ(SaveFailure(d, c), ExpectedSaveError(c, path)) << c.Name;
     EXPECT_EQ(GetFileAttributesA(path.c_str()), before) << c.Name;
@@ -107,8 +121,9 @@ TEST(NamesWin32, Utf8AndAnsiNamesReachTheSameFiles) {
   EXPECT_EQ(plat::ConsoleText(umlautA), umlautA);
   // The temporary file of a save carries the page's name in UTF-8, whatever code page the
   // name came in, so that the clean-up after a killed run knows it.
+  const plat::tDirectory folder(dir.Path(), plat::tNewFiles::NamedFromStart);
   for (const std::string& path : found) {
-    plat::tReplacementFile out(path);
+    plat::tReplacementFile out(SpotOf(folder, path.substr(dir.Path().size())));
     out.Write("x", 1);
     bool temp = false;
     for (const std::string& name : plat::ListDirectory(plat::DirPart(path) + "*")) {

@@ -17,8 +17,9 @@ using Lines = std::vector<std::string>;
 std::string LoadedAndSaved(const std::string& bytes) {
   tScopedTempDir dir;
   WriteFileBytes(dir.Path() + "p.htm", bytes);
+  const plat::tDirectory folder(dir.Path());
   tTxtFile doc;
-  doc.Load(dir.Path() + "p.htm");
+  doc.LoadBeneath(folder, "p.htm");
   doc.Save();
   return ReadFileBytes(dir.Path() + "p.htm");
 }

@@ -47,22 +47,10 @@ void tOutputFile::WriteLine(std::string_view text) {
   WriteBlock(joined.data(), joined.size());
 }
 
-tOutputFile_File::tOutputFile_File(const std::string& fileName)
-    : OutStream(std::make_unique<plat::tReplacementFile>(fileName)) {}
-
 tOutputFile_File::tOutputFile_File(const plat::tFileSpot& spot)
     : OutStream(std::make_unique<plat::tReplacementFile>(spot)) {}
 
 tOutputFile_File::~tOutputFile_File() = default;
-
-std::unique_ptr<tOutputFile_File> tOutputFile_File::Replacing(const plat::tFileSpot& spot,
-                                                              const std::string& fileName) {
-  // One attempt: the backends already take care of the one case a second start would serve
-  // (a leftover of that temporary name goes, and the creation is tried again there); any
-  // other failure (no room, no permission, a folder gone) would only fail again.
-  return spot.Dir ? std::make_unique<tOutputFile_File>(spot)
-                  : std::make_unique<tOutputFile_File>(fileName);
-}
 
 void tOutputFile_File::Flush() {
   if (BufUsed > 0) {

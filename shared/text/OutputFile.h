@@ -41,16 +41,11 @@ class tOutputFile {
 
 class tOutputFile_File : public tOutputFile {
  public:
-  // Starts a new file that will replace `fileName`. Throws tFatalError ("Cannot create
-  // file ...") when it cannot be created.
-  explicit tOutputFile_File(const std::string& fileName);
-  // The same for a file found beneath a directory, replaced where it was found.
+  // Starts a new file that will replace the file found beneath a directory at `spot`, where
+  // it was found. Throws tFatalError ("Cannot create file ...") when it cannot be created,
+  // at the first try (a leftover temporary file of the same name is no failure: the backend
+  // removes it and creates the file).
   explicit tOutputFile_File(const plat::tFileSpot& spot);
-  // The file that replaces the one at `spot` when it has a directory, else `fileName`. A
-  // start that fails throws at once (a leftover temporary file of the same name is no
-  // failure: the backend removes it and creates the file).
-  static std::unique_ptr<tOutputFile_File> Replacing(const plat::tFileSpot& spot,
-                                                     const std::string& fileName);
   // Without Commit the new file is removed and the target keeps its old bytes.
   ~tOutputFile_File() override;
 

@@ -75,10 +75,12 @@ TEST(OutputFile, BufferBoundaries) {
 
 TEST(OutputFile, FileIsWrittenOnlyOnCommit) {
   tScopedTempDir dir;
+  const plat::tDirectory folder(dir.Path());
   std::string path = dir.Path() + "f.txt";
   WriteFileBytes(path, "old");
+  const plat::tFileSpot spot = SpotOf(folder, "f.txt");
   {
-    tOutputFile_File f(path);
+    tOutputFile_File f(spot);
     f.WriteLine("one");
     f.WriteLine("two");
     EXPECT_EQ(ReadFileBytes(path), "old");
@@ -86,22 +88,23 @@ TEST(OutputFile, FileIsWrittenOnlyOnCommit) {
   }
   EXPECT_EQ(ReadFileBytes(path), "one\r\ntwo\r\n");
   {
-    tOutputFile_File f(path);
+    tOutputFile_File f(spot);
     f.WriteLine(std::string(100000, 'z'));
   }  // dropped without Commit: the old bytes stay, the new file is gone
   EXPECT_EQ(ReadFileBytes(path), "one\r\ntwo\r\n");
   EXPECT_EQ(ListNames(dir.Path()), "f.txt");
   {
-    tOutputFile_File f(dir.Path() + "empty.txt");
+    tOutputFile_File f(spot);
     f.Commit();
   }
-  EXPECT_EQ(ReadFileBytes(dir.Path() + "empty.txt"), "");
+  EXPECT_EQ(ReadFileBytes(path), "");
 }
 
 TEST(OutputFile, FullDiskIsNeverSilent) {
   tScopedTempDir dir;
-  std::string path = dir.Path() + "f.txt";
-  tOutputFile_File f(path);
+  WriteFileBytes(dir.Path() + "f.txt", "old");
+  const plat::tDirectory folder(dir.Path());
+  tOutputFile_File f(SpotOf(folder, "f.txt"));
   plat::tInjectedFault fault(plat::tInjectedFault::Write, plat::kErrorDiskFull, 10);
   f.WriteLine("short");
   EXPECT_THROW(

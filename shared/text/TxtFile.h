@@ -113,15 +113,16 @@ class tTxtFile {
   // of them becomes current, as if each had been inserted with InsertLine.
   void PasteLines(const tLineRun& run);
 
-  // Replaces the contents with the lines of the file. False when the file could not be
-  // opened or a read failed: the document must then not be saved back over the file.
+  // Replaces the contents with the lines of the file, to be read only (Save refuses it).
+  // False when the file could not be opened or a read failed.
   bool Load(const std::string& fileName);
   // The same for the file `relPath` beneath `dir` (FileName: the directory's path and
   // `relPath`), which Save then replaces where it was found. A failed read gives
   // Unreadable; anything but Opened must not be saved.
   plat::tOpenResult LoadBeneath(const plat::tDirectory& dir, const std::string& relPath);
-  // Writes every line followed by CR LF to FileName; the page keeps its old bytes unless
-  // every byte was written. Throws tFatalError naming the file and the reason.
+  // Writes every line followed by CR LF over the file that LoadBeneath found; the page keeps
+  // its old bytes unless every byte was written. Throws tFatalError naming the file and the
+  // reason, also for a document that LoadBeneath did not load.
   void Save();
 
   bool FindNext(std::string_view fragment);

@@ -93,9 +93,13 @@ bool tTxtFile::ReadAllLines(plat::tInputFile& in) {
 }
 
 void tTxtFile::Save() {
+  // Only a document loaded beneath a directory knows where its file is for sure.
+  if (!Spot.Dir)
+    throw tFatalError("Cannot write file \"" + FileName +
+                      "\". It was not loaded beneath a folder.");
   if (head_) {
     SetMark();
-    std::unique_ptr<tOutputFile_File> out = tOutputFile_File::Replacing(Spot, FileName);
+    auto out = std::make_unique<tOutputFile_File>(Spot);
     for (strrec* rec = head_->next; rec; rec = rec->next) out->WriteLine(rec->text);
     out->Commit();
     GoToMark();

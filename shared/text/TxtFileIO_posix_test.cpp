@@ -17,8 +17,9 @@ TEST(TxtFileSavePosix, FileSizeLimitLeavesPageUntouched) {
   std::string old;
   for (int i = 0; i < 50000; ++i) old += "a line of the page\n";  // 950 KB, saved larger
   WriteFileBytes(path, old);
+  const plat::tDirectory folder(dir.Path());
   tTxtFile d;
-  ASSERT_TRUE(d.Load(path));
+  ASSERT_EQ(d.LoadBeneath(folder, "page.htm"), plat::tOpenResult::Opened);
 
   rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);
@@ -43,14 +44,16 @@ TEST(TxtFileSavePosix, FileSizeLimitLeavesPageUntouched) {
   EXPECT_EQ(ListNames(dir.Path()), "page.htm");
 }
 
-// Saving a page that is a symbolic link edits the file it points to and keeps the link.
+// Saving a page that is a symbolic link within the folder edits the file it points to and
+// keeps the link.
 TEST(TxtFileSavePosix, SymbolicLinkIsFollowed) {
   tScopedTempDir dir;
   mkdir((dir.Path() + "real").c_str(), 0755);
   WriteFileBytes(dir.Path() + "real/page.htm", "old\n");
   ASSERT_EQ(symlink("real/page.htm", (dir.Path() + "link.htm").c_str()), 0);
+  const plat::tDirectory folder(dir.Path());
   tTxtFile d;
-  ASSERT_TRUE(d.Load(dir.Path() + "link.htm"));
+  ASSERT_EQ(d.LoadBeneath(folder, "link.htm"), plat::tOpenResult::Opened);
   d.InsertLine("new");
   d.Save();
   struct stat st;

@@ -36,11 +36,12 @@ TEST(TxtFileLoad, LinesFromBytes) {
       {"\x1a", {}, ""},
   };
   tScopedTempDir dir;
+  const plat::tDirectory folder(dir.Path());
   std::string path = dir.Path() + "page.htm";
   for (const Case& c : cases) {
     WriteFileBytes(path, c.bytes);
     tTxtFile d;
-    EXPECT_TRUE(d.Load(path));
+    EXPECT_EQ(d.LoadBeneath(folder, "page.htm"), plat::tOpenResult::Opened);
     EXPECT_EQ(DocLines(d), c.lines) << testing::PrintToString(c.bytes);
     EXPECT_EQ(d.Count(), static_cast<int>(c.lines.size()));
     EXPECT_EQ(d.LineNo(), d.Count());  // on the last line, or the head record
@@ -105,9 +106,10 @@ TEST(TxtFileLoad, MissingOrUnreadableFile) {
 
 TEST(TxtFileSave, KeepsCursorAndReplacesMark) {
   tScopedTempDir dir;
+  const plat::tDirectory folder(dir.Path());
+  WriteFileBytes(dir.Path() + "out.htm", "L1\nL2\nL3\n");
   tTxtFile d;
-  FillDoc(d, {"L1", "L2", "L3"});
-  d.FileName = dir.Path() + "out.htm";
+  ASSERT_EQ(d.LoadBeneath(folder, "out.htm"), plat::tOpenResult::Opened);
   d.GoTop();
   d.NextLine();
   d.SetMark();
@@ -126,8 +128,9 @@ TEST(TxtFileSave, DocumentWithoutHeadRecordWritesNothing) {
   tScopedTempDir dir;
   std::string path = dir.Path() + "keep.htm";
   WriteFileBytes(path, "old\n");
+  const plat::tDirectory folder(dir.Path());
   tTxtFile d;
-  d.Load(path);
+  d.LoadBeneath(folder, "keep.htm");
   d.GoTop();
   d.DeleteToEnd();
   d.Save();
@@ -141,8 +144,9 @@ TEST(TxtFileSave, ReadOnlyPageIsReplacedAndWritableAfterwards) {
   WriteFileBytes(path, "old\n");
   fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
+  const plat::tDirectory folder(dir.Path());
   tTxtFile d;
-  ASSERT_TRUE(d.Load(path));
+  ASSERT_EQ(d.LoadBeneath(folder, "ro.htm"), plat::tOpenResult::Opened);
   d.InsertLine("new");
   d.Save();
   EXPECT_EQ(ReadFileBytes(path), "old\r\nnew\r\n");
@@ -169,10 +173,11 @@ TEST(TxtFileSave, FailureNeverLosesThePage) {
   std::string path = dir.Path() + "page.htm";
   std::string old;
   for (int i = 0; i < 200000; ++i) old += "line\n";  // 1 MB, saved as 1.4 MB
+  const plat::tDirectory folder(dir.Path());
   for (const tSaveFault& c : cases) {
     WriteFileBytes(path, old);
     tTxtFile d;
-    ASSERT_TRUE(d.Load(path));
+    ASSERT_EQ(d.LoadBeneath(folder, "page.htm"), plat::tOpenResult::Opened);
     d.GoTop();
     d.InsertLine("stamp");
     EXPECT_EQ(SaveFailure(d, c), ExpectedSaveError(c, path)) << c.Name;
@@ -181,21 +186,20 @@ TEST(TxtFileSave, FailureNeverLosesThePage) {
   }
 }
 
-TEST(TxtFileSave, DirectoryThatCannotBeWritten) {
-  // A page whose directory does not exist (a file stands where the directory should be):
-  // no file can be created there on any platform, whoever runs the test.
+// Only a document loaded beneath a folder is saved: one read by path alone, or made in
+// memory, would be written wherever its name leads. It is refused and nothing is written.
+TEST(TxtFileSave, RefusesADocumentNotLoadedBeneathAFolder) {
   tScopedTempDir dir;
-  WriteFileBytes(dir.Path() + "notadir", "x");
-  tTxtFile d;
-  FillDoc(d, {"a"});
-  d.FileName = dir.Path() + "notadir" + plat::kPathSep + "page.htm";
-  try {
-    d.Save();
-    ADD_FAILURE() << "no error";
-  } catch (const tFatalError& e) {
-    EXPECT_NE(std::string(e.what()).find("Cannot create file"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("page.htm"), std::string::npos) << e.what();
+  const std::string path = dir.Path() + "page.htm";
+  WriteFileBytes(path, "old\n");
+  tTxtFile read, made;
+  ASSERT_TRUE(read.Load(path));
+  FillDoc(made, {"a"});
+  made.FileName = path;
+  for (tTxtFile* d : {&read, &made}) {
+    d->InsertLine("new");
+    EXPECT_THROW(d->Save(), tFatalError);
   }
-  EXPECT_EQ(ListNames(dir.Path()), "notadir");
-  EXPECT_EQ(ReadFileBytes(dir.Path() + "notadir"), "x");
+  EXPECT_EQ(ReadFileBytes(path), "old\n");
+  EXPECT_EQ(ListNames(dir.Path()), "page.htm");
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "Errors.h"
@@ -113,6 +114,15 @@ tReadResult tFakeConsole::ReadLine(std::string& line) {
   line = Input.front();
   Input.pop_front();
   return tReadResult::Line;
+}
+
+plat::tFileSpot SpotOf(const plat::tDirectory& dir, const std::string& name) {
+  plat::tInputFile in;
+  plat::tFileSpot spot;
+  if (in.OpenBeneath(dir, name, spot) != plat::tOpenResult::Opened) {
+    throw std::runtime_error("cannot open " + dir.Path() + name);
+  }
+  return spot;
 }
 
 void FillDoc(tTxtFile& doc, const std::vector<std::string>& lines) {

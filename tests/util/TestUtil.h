@@ -56,6 +56,10 @@ class tFakeConsole : public tConsole {
   bool FailReads = false;
 };
 
+// Where the existing file `name` is found beneath `dir`, as a page is found before it is
+// replaced.
+plat::tFileSpot SpotOf(const plat::tDirectory& dir, const std::string& name);
+
 // Replaces the document's lines with `lines` (cursor on the last line, Modified false).
 void FillDoc(tTxtFile& doc, const std::vector<std::string>& lines);
 // The document's lines in order, without touching its cursor.
