@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "BookshelfReference.h"
 #include "TestUtil.h"
 #include "TxtFile.h"
 
@@ -144,7 +145,7 @@ void BM_FindNextNoCase(benchmark::State& state) {
   for (auto _ : state) {
     int hits = 0;
     doc.GoTop();
-    while (doc.FindNextNoCase("</table")) ++hits;
+    while (FindNextNoCase(doc, "</table")) ++hits;
     benchmark::DoNotOptimize(hits);
   }
   SetRate(state, f.bytes.size());

@@ -19,7 +19,8 @@ namespace {
 void CheckParse(const tTokenList& tokens, std::vector<optionrec>& table,
                 const tParserSettings& settings) {
   tProblems problems;
-  const tParseResult result = ParseOptions(tokens, table, settings, problems);
+  const tParseResult result = TakeOptions(tokens, table, settings);
+  ReportParse(result, settings, problems);
   Require(!result.PendingAtEnd || result.ErrorFlag, "an option left waiting is not an error");
   for (const optionrec& row : table) {
     // A token in a value position that begins with "-" is never a value.

@@ -179,10 +179,3 @@ void ReportParse(const tParseResult& parsed, const tParserSettings& settings, tP
   WriteUsage(settings);
   problems.Count();  // the command line lacks its directory
 }
-
-tParseResult ParseOptions(const tTokenList& tokens, std::vector<optionrec>& table,
-                          const tParserSettings& settings, tProblems& problems) {
-  tParseResult parsed = TakeOptions(tokens, table, settings);
-  ReportParse(parsed, settings, problems);
-  return parsed;
-}

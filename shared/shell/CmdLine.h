@@ -62,7 +62,3 @@ tParseResult TakeOptions(const tTokenList& tokens, std::vector<optionrec>& table
 // the settings ask for one), then the usage text when no directory was given. Each is
 // counted in `problems`, the usage text as one.
 void ReportParse(const tParseResult& parsed, const tParserSettings& settings, tProblems& problems);
-// TakeOptions, then ReportParse. A program whose switches decide whether problems pause
-// calls the two itself, with the switches known in between.
-tParseResult ParseOptions(const tTokenList& tokens, std::vector<optionrec>& table,
-                          const tParserSettings& settings, tProblems& problems);

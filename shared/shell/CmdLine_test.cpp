@@ -59,6 +59,14 @@ struct tTable {
 
 const char* kUsage = "\nS1\nS2\n\nE1\n\n";
 
+// What a program does with its command line: TakeOptions, then ReportParse.
+tParseResult TakeAndReport(const tTokenList& tokens, std::vector<optionrec>& table,
+                           const tParserSettings& settings, tProblems& problems) {
+  tParseResult parsed = TakeOptions(tokens, table, settings);
+  ReportParse(parsed, settings, problems);
+  return parsed;
+}
+
 }  // namespace
 
 TEST(ParseOptions, MessagesValuesAndOrder) {
@@ -98,7 +106,7 @@ TEST(ParseOptions, MessagesValuesAndOrder) {
     tTokenList tokens;
     SplitParams(c.line, tokens);
     tProblems problems;
-    tParseResult r = ParseOptions(tokens, t.rows, t.settings, problems);
+    tParseResult r = TakeAndReport(tokens, t.rows, t.settings, problems);
     EXPECT_EQ(console.Out, c.out) << c.line;
     EXPECT_EQ(t.rows[0].OptValue, c.dir) << c.line;
     EXPECT_EQ(t.rows[1].OptValue, c.lang) << c.line;
@@ -113,7 +121,7 @@ TEST(ParseOptions, UnrecognizedOptionThenUsageText) {
   tFakeConsole console;
   tTable t;
   tProblems problems;
-  ParseOptions({"-dir=c:\\help"}, t.rows, t.settings, problems);
+  TakeAndReport({"-dir=c:\\help"}, t.rows, t.settings, problems);
   EXPECT_EQ(problems.Total(), 2);  // the unknown word, and the usage text
   EXPECT_EQ(console.Out,
             "Syntax error: -dir=c:\\help parameter is unrecognized.\n" + std::string(kUsage));
@@ -124,7 +132,7 @@ TEST(ParseOptions, PausesAfterEachErrorButNotAfterUsage) {
   console.Input = {"", ""};
   tTable t(/*pause=*/true);
   tProblems problems;
-  tParseResult r = ParseOptions({"a", "-b", "c"}, t.rows, t.settings, problems);
+  tParseResult r = TakeAndReport({"a", "-b", "c"}, t.rows, t.settings, problems);
   EXPECT_TRUE(r.ErrorFlag);
   EXPECT_EQ(problems.Total(), 4);
   // Three messages, three reads (the third at the end of input), no read for the usage text.
@@ -141,11 +149,11 @@ TEST(ParseOptions, ConsoleFailureIsFatal) {
   console.FailWrites = true;
   tTable t;
   tProblems problems;
-  EXPECT_THROW(ParseOptions({"-bad"}, t.rows, t.settings, problems), tFatalError);
+  EXPECT_THROW(TakeAndReport({"-bad"}, t.rows, t.settings, problems), tFatalError);
   console.FailWrites = false;
   console.FailReads = true;
   tTable paused(/*pause=*/true);
-  EXPECT_THROW(ParseOptions({"-bad"}, paused.rows, paused.settings, problems), tFatalError);
+  EXPECT_THROW(TakeAndReport({"-bad"}, paused.rows, paused.settings, problems), tFatalError);
 }
 
 TEST(CommandTokens, DropsTheProgramPath) {

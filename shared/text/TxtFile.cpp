@@ -447,11 +447,6 @@ void tTxtFile::PasteLines(const tLineRun& run) {
   lineNo_ += run.Count;
 }
 
-void tTxtFile::InsertDocument(tTxtFile& other) {
-  other.GoTop();
-  while (other.NextLine()) InsertLine(other.LineRef());
-}
-
 bool tTxtFile::ChainIsSound() const {
   if (!head_) return !tail_ && !current_ && count_ == 0;
   if (head_->prev) return false;

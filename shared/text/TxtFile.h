@@ -102,7 +102,6 @@ class tTxtFile {
   void DeleteLineBack();
   void DeleteLines(int32_t n);
   void DeleteToEnd();
-  void InsertDocument(tTxtFile& other);
   // Breaks the current line after its first `at` bytes: the rest becomes a new line after
   // it, which becomes current. The bytes are not copied.
   void SplitLine(size_t at);
@@ -126,13 +125,11 @@ class tTxtFile {
   void Save();
 
   bool FindNext(std::string_view fragment);
-  bool FindNextNoCase(std::string_view fragment);
   bool FindPrev(std::string_view fragment);
   int32_t ReplaceAll(std::string_view fragment, std::string_view replacement);
   // ReplaceAll on the current line alone.
   int32_t ReplaceInLine(std::string_view fragment, std::string_view replacement);
   void RemoveAll(std::string_view fragment);
-  void SplitLines(std::string_view fragment);
 
   bool HasCurrent() const { return current_ != nullptr; }
   // The cursor's line (the head record at position 0), to tell lines apart or read on from.

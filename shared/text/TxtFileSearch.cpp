@@ -14,17 +14,6 @@ bool tTxtFile::FindNext(std::string_view fragment) {
   return false;
 }
 
-bool tTxtFile::FindNextNoCase(std::string_view fragment) {
-  const std::string lowered = LowerAscii(fragment);
-  while (current_ && current_->next) {
-    current_ = current_->next;
-    ++lineNo_;
-    // The line is tested with one blank appended, so "word " also matches at the line's end.
-    if (ContainsNoCase(lowered, current_->text)) return true;
-  }
-  return false;
-}
-
 bool tTxtFile::FindPrev(std::string_view fragment) {
   while (current_ && current_->prev) {
     current_ = current_->prev;
@@ -82,17 +71,4 @@ void tTxtFile::RemoveAll(std::string_view fragment) {
       ReplaceIn(current_, fragment, "");
     }
   }
-}
-
-void tTxtFile::SplitLines(std::string_view fragment) {
-  GoTop();
-  // A one-byte fragment would be found again in the kept part of every split line; there
-  // is nothing to split off after it, so such a call changes nothing.
-  if (fragment.size() >= 2) {
-    while (FindNext(fragment)) {
-      SplitLine(static_cast<size_t>(OneBasedPos(fragment, current_->text)));
-      BackTwo();
-    }
-  }
-  GoTop();
 }

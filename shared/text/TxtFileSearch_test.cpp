@@ -22,25 +22,6 @@ TEST(TxtFileSearch, FindNext) {
   EXPECT_EQ(d.LineNo(), 4);
 }
 
-TEST(TxtFileSearch, FindNextNoCase) {
-  tTxtFile d;
-  FillDoc(d, {"x", "</TABLE>", "ends with word", "\xC9T\xE9"});
-  d.GoTop();
-  EXPECT_FALSE(d.FindNext("</table"));
-  d.GoTop();
-  EXPECT_TRUE(d.FindNextNoCase("</table"));
-  EXPECT_EQ(d.LineNo(), 2);
-  EXPECT_TRUE(d.FindNextNoCase("WORD "));  // the line is tested with a blank appended
-  EXPECT_EQ(d.LineNo(), 3);
-  d.GoTop();
-  EXPECT_TRUE(d.FindNextNoCase(" "));
-  EXPECT_EQ(d.LineNo(), 1);
-  d.GoTop();
-  EXPECT_FALSE(d.FindNextNoCase("\xE9t\xE9"));  // only A-Z fold
-  d.GoTop();
-  EXPECT_TRUE(d.FindNextNoCase("\xC9t\xE9"));
-}
-
 TEST(TxtFileSearch, FindPrev) {
   tTxtFile d;
   FillDoc(d, {"hit", "b", "c"});
@@ -82,20 +63,4 @@ TEST(TxtFileSearch, RemoveAll) {
   FillDoc(d, {"<li>", "x"});
   d.RemoveAll("<li>");
   EXPECT_EQ(DocLines(d), (Lines{"x"}));
-}
-
-TEST(TxtFileSearch, SplitLines) {
-  tTxtFile d;
-  FillDoc(d, {"first", "<div><table a><td><table b>", "<table c>"});
-  d.SplitLines("><table");
-  EXPECT_EQ(DocLines(d), (Lines{"first", "<div>", "<table a><td>", "<table b>", "<table c>"}));
-  EXPECT_EQ(d.LineNo(), 0);
-  EXPECT_EQ(d.Count(), 5);
-  FillDoc(d, {"<x><table"});  // on line 1: BackTwo goes to the head record
-  d.SplitLines("><table");
-  EXPECT_EQ(DocLines(d), (Lines{"<x>", "<table"}));
-  FillDoc(d, {"a;b;c"});  // a one-byte fragment must end
-  d.SplitLines(";");
-  EXPECT_EQ(d.LineNo(), 0);
-  EXPECT_EQ(DocLines(d), (Lines{"a;b;c"}));
 }

@@ -212,21 +212,6 @@ TEST(TxtFile, ClearNamesTheDocumentUntitled) {
   EXPECT_EQ(d.Count(), 0);
 }
 
-TEST(TxtFile, InsertDocument) {
-  tTxtFile d, other, empty;
-  FillDoc(d, {"L1", "L2"});
-  FillDoc(other, {"M1", "M2"});
-  At(d, 1);
-  d.InsertDocument(other);
-  EXPECT_EQ(DocLines(d), (Lines{"L1", "M1", "M2", "L2"}));
-  EXPECT_EQ(d.GetLine(), "M2");
-  EXPECT_EQ(d.LineNo(), 3);
-  EXPECT_EQ(other.LineNo(), 2);  // walked to its last line
-  d.InsertDocument(empty);
-  EXPECT_EQ(d.Count(), 4);
-  EXPECT_EQ(d.LineNo(), 3);
-}
-
 // Every line keeps its own bytes through any mix of edits: texts from empty to longer than
 // the store's chunks, replaced by longer ones, shorter ones and parts of themselves, copies
 // of other lines, lines deleted and inserted again (enough for the store to gather its

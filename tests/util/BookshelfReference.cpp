@@ -47,7 +47,7 @@ void MoveBlockBehindSiblings(tTxtFile& page) {
     page.InsertLine(kAfterLastMarker);
     page.PrevLine();
   }
-  page.InsertDocument(block);
+  InsertDocument(page, block);
   block.GoTop();
   block.DeleteToEnd();
   page.FindPrev(kBeforeMarker);
@@ -72,7 +72,7 @@ bool RemoveSpacersBetweenTables(tTxtFile& page) {
   if (!page.FindNext("<body")) {
     return false;
   }
-  while (page.FindNextNoCase("</table")) {
+  while (FindNextNoCase(page, "</table")) {
     page.NextLine();
     if (page.LineRef() == kBodySpacer) {
       page.NextLine();
@@ -209,4 +209,17 @@ rewriteoutcome ReferenceRewrite(tTxtFile& page, tPassSet passes) {
   if (has(8)) MoveIdBlocksBehindSiblings(page);
   if (has(9)) RemoveMarkerLines(page);
   return outcome;
+}
+
+bool FindNextNoCase(tTxtFile& doc, std::string_view fragment) {
+  const std::string lowered = LowerAscii(fragment);
+  while (doc.NextLine()) {
+    if (ContainsNoCase(lowered, doc.LineRef())) return true;
+  }
+  return false;
+}
+
+void InsertDocument(tTxtFile& doc, tTxtFile& other) {
+  other.GoTop();
+  while (other.NextLine()) doc.InsertLine(other.LineRef());
 }
