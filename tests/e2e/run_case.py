@@ -205,6 +205,15 @@ def main():
         failures.append("standard output differs")
         show_bytes_diff("standard output", expected_out, run.out)
 
+    # Every line on standard error ends with the platform's one line end, as on standard
+    # output (no CR CR LF from a text-mode stream on Windows, no CR on POSIX).
+    if opts.platform == "windows":
+        wrong = b"\r\r\n" in run.err or b"\n" in run.err.replace(b"\r\n", b"")
+    else:
+        wrong = b"\r\n" in run.err
+    if wrong:
+        failures.append(f"standard error has other line ends than the platform's: {run.err!r}")
+
     expected_err = run.case_file("stderr")
     if expected_err is not None:
         wanted = substitute(expected_err, run.dir_bytes, run.sep_bytes).rstrip(b"\r\n")
