@@ -19,6 +19,7 @@
 #include "Platform.h"
 #include "StrUtil.h"
 #include "TempName.h"
+#include "TextForm.h"
 
 namespace {
 
@@ -114,10 +115,17 @@ void WriteBlocks(tOutputFile& out, std::string_view bytes) {
   }
 }
 
-// Replaces the page at `spot` with `page`.
-void WritePage(tStampRun& run, const plat::tFileSpot& spot, const tPage& page) {
+// Replaces the page at `spot` with `page`, written in `form`.
+void WritePage(tStampRun& run, const plat::tFileSpot& spot, const tPage& page, tTextForm form) {
   std::unique_ptr<tOutputFile_File> out = tOutputFile_File::Replacing(spot, "");
   const std::span<const std::string_view> pieces = page.Pieces();
+  if (IsUtf16(form)) {
+    std::string text;
+    for (const std::string_view piece : pieces) text.append(piece);
+    WriteBlocks(*out, EncodeUtf16(text, form));
+    out->Commit();
+    return;
+  }
   const std::string_view text = page.Text();
   char* const read = run.Buffers.Read.data();
   // The page as read with a table put in, the common case, and room before it: the lines
@@ -211,6 +219,22 @@ bool StampOne(const std::string& helpDir, const std::string& href, const TopicLi
     return false;
   }
   in.Close();
+  // A page in UTF-16 is worked on as UTF-8, and the neighbours' titles and links reach it
+  // as the characters they are, whatever the code page of toc.htm.
+  const tTextForm form = TextFormOf(bytes);
+  if (form == tTextForm::NotText) {
+    run.Problems.Report(path + " is not a text file.");
+    return false;
+  }
+  TopicLink nextIn = next, prevIn = prev;
+  if (IsUtf16(form)) {
+    DecodeUtf16(bytes, form, run.Buffers.Decoded);
+    bytes = run.Buffers.Decoded;
+    for (TopicLink* link : {&nextIn, &prevIn}) {
+      link->Href = plat::TextAsUtf8(link->Href);
+      link->Title = plat::TextAsUtf8(link->Title);
+    }
+  }
   const std::string_view text = SavedForm(bytes, run.Buffers.Saved);
   const bool asSaved = text.data() == bytes.data();
 
@@ -218,9 +242,9 @@ bool StampOne(const std::string& helpDir, const std::string& href, const TopicLi
   bool first = false;
   if (run.Options.Check || run.Options.Restamp) {
     record = &Reach(run, PageKey(run, helpDir, spot.Path), pageFile, first);
-    if (run.Options.Check) record->AddStamp(linkFile, anchor, next, prev);
+    if (run.Options.Check) record->AddStamp(linkFile, anchor, nextIn, prevIn);
   }
-  const std::string table = NavigationTable(linkFile, next, prev, texts);
+  const std::string table = NavigationTable(linkFile, nextIn, prevIn, texts);
   if (run.Options.Check) {
     ReportPlacement(CheckPage(text, asSaved, anchor, table, *record, texts),
                     run.HelpDir->Path() + record->PageFile, anchor, run.Problems);
@@ -236,7 +260,7 @@ bool StampOne(const std::string& helpDir, const std::string& href, const TopicLi
   const tPlacement placement = page.InsertTable(anchor, table);
   if (run.Options.ReportFallback) ReportPlacement(placement, path, anchor, run.Problems);
   // A page that comes out byte for byte as it is keeps its file, and so its time.
-  if (!(run.Options.Restamp && asSaved && page.IsUnchanged())) WritePage(run, spot, page);
+  if (!(run.Options.Restamp && asSaved && page.IsUnchanged())) WritePage(run, spot, page, form);
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "StrUtil.h"
 #include "TempName.h"
 #include "TestUtil.h"
+#include "TextForm.h"
 
 namespace {
 
@@ -109,11 +110,11 @@ TEST(StampPage, PutsTheTableInItsPlace) {
 TEST(StampPage, KeepsCrLfAndBytesOfThePage) {
   tScopedTempDir dir;
   tFakeConsole console;
-  WriteFileBytes(dir.Path() + "p.htm", "<body>\r\n\xFF\0 x\r\nlast"s);
+  WriteFileBytes(dir.Path() + "p.htm", "<body>\r\n\xFF\x01 x\r\nlast"s);
   StampPage(dir.Path(), "p.htm", {}, {}, kEnglish);
   EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"),
             std::string("<body>\r\n") + kTableStart + "\r\n" + kRowStart +
-                "\r\n</tr>\r\n</table>\r\n\xFF\0 x\r\nlast\r\n"s);
+                "\r\n</tr>\r\n</table>\r\n\xFF\x01 x\r\nlast\r\n"s);
 }
 
 TEST(StampPage, LeavesPagesItCannotOrMustNotEdit) {
@@ -133,17 +134,25 @@ TEST(StampPage, LeavesPagesItCannotOrMustNotEdit) {
       {"absolute", "/p.htm", "/p.htm is outside the help directory."},
       {"decodes to a climb out", "%2E%2E/p.htm", "%2E%2E/p.htm is outside the help directory."},
       {"missing under both names", "lo%73t.htm?q=1", "@lo%73t.htm does not exist."},
+      {"NUL bytes without a UTF-16 mark", "bin.htm", "@bin.htm is not a text file."},
+      {"UTF-16 without its mark", "le.htm", "@le.htm is not a text file."},
   };
+  const std::string binary = "<body>\r\n\0\x01\r\n"s;
+  const std::string unmarked = EncodeUtf16("<body>\r\n", tTextForm::Utf16Le).substr(2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
     std::filesystem::create_directory(dir.Path() + "sub");
+    WriteFileBytes(dir.Path() + "bin.htm", binary);
+    WriteFileBytes(dir.Path() + "le.htm", unmarked);
     std::string message = c.message;
     if (message[0] == '@') message = dir.Path() + message.substr(1);
     StampPage(dir.Path(), c.href, {"n.htm", "N"}, {"p.htm", "P"}, kEnglish);
     EXPECT_EQ(console.Out, message + "\n");
-    EXPECT_EQ(ListNames(dir.Path()), "sub");
+    EXPECT_EQ(ListNames(dir.Path()), "bin.htm le.htm sub");
+    EXPECT_EQ(ReadFileBytes(dir.Path() + "bin.htm"), binary);
+    EXPECT_EQ(ReadFileBytes(dir.Path() + "le.htm"), unmarked);
   }
 }
 
@@ -633,6 +642,52 @@ TEST(StampPage, RestampLeavesACurrentPageAlone) {
     EXPECT_EQ(ListNames(dir.Path()), "p.htm");
   }
   EXPECT_EQ(console.Out, "");
+}
+
+// A set whose pages are in UTF-16 comes out as its UTF-8 twin does, encoded in each page's
+// own form; titles from a toc.htm in a single-byte code page reach such pages as their
+// characters (ISO 8859-1 and Windows-1252, the ANSI code page the tests run in, agree on
+// these). A -restamp run then leaves every page as it is, and a check finds nothing to do.
+TEST(StampDirectory, AUtf16SetComesOutAsItsUtf8Twin) {
+  const Lines pages = {"a.htm", "b.htm", "sub/c.htm", "d.htm"};
+  const auto toc = [](const std::string& title) {
+    return "<ul id=\"expand\">\n" + Link("a.htm", title) + "\n" + Link("b.htm", "B") + "\n" +
+           Link("sub/c.htm", "C") + "\n" + Link("d.htm#top", "D") + "\n";
+  };
+  const std::string page = "<html>\n<body>\n<p>\xE8\xA1\xA8\xED\xA0\xBD</p>\n<a name=\"top\">\n";
+  const tTextForm forms[] = {tTextForm::Utf16Le, tTextForm::Utf16Be, tTextForm::Utf16Le,
+                             tTextForm::Utf16Be};
+  tScopedTempDir twin, set;
+  tFakeConsole console;
+  WriteFileBytes(twin.Path() + "toc.htm", toc("\xC3\xA9t\xC3\xA9"));
+  WriteFileBytes(set.Path() + "toc.htm", toc("\xE9t\xE9"));
+  for (size_t i = 0; i < pages.size(); ++i) {
+    for (const tScopedTempDir* dir : {&twin, &set}) {
+      std::filesystem::create_directories(dir->Path() + "sub");
+    }
+    WriteFileBytes(twin.Path() + pages[i], page);
+    WriteFileBytes(set.Path() + pages[i], EncodeUtf16(page, forms[i]));
+  }
+  StampDirectory(twin.Path(), kEnglish);
+  StampDirectory(set.Path(), kEnglish);
+  std::vector<std::string> stamped;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(pages[i]);
+    stamped.push_back(ReadFileBytes(set.Path() + pages[i]));
+    EXPECT_EQ(stamped[i], EncodeUtf16(ReadFileBytes(twin.Path() + pages[i]), forms[i]));
+  }
+  stampoptionrec restamp;
+  restamp.Restamp = true;
+  EXPECT_EQ(StampDirectory(set.Path(), kEnglish, restamp).Problems, 0);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(ReadFileBytes(set.Path() + pages[i]), stamped[i]) << pages[i];
+  }
+  stampoptionrec check;
+  check.Check = true;
+  console.Out.clear();
+  const stamptallyrec checked = StampDirectory(set.Path(), kEnglish, check);
+  EXPECT_EQ(checked.Problems, 0) << console.Out;
+  EXPECT_EQ(checked.Stamped, 0) << console.Out;  // the pages a -restamp run would change
 }
 
 // Where names differ only in case, Windows has one file: a -restamp run and a check take

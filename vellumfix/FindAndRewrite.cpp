@@ -63,6 +63,12 @@ rewritetally FindAndRewriteBookshelf(const std::string& location, bool waitForEn
       continue;
     }
     page.FileName = path;  // messages name the page as listed
+    if (page.Form == tTextForm::NotText) {
+      page.Clear();
+      problems.ReportAndWait(path + " is not a text file.");
+      ++tally.Skipped;
+      continue;
+    }
     if (RewriteBookshelfPage(page).BodyMissing) problems.Report("didn't find body");
     // Asked to stop: the new page is dropped before anything of it is written.
     if (StopAsked()) StopRun("Stopped before " + path + " was rewritten; it is as it was.");

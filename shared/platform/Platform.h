@@ -35,6 +35,13 @@ std::string RawCommandLine(int argc, char** argv);
 // page converted; elsewhere the bytes as they are.
 std::string ConsoleText(std::string_view text);
 
+// A text read from a file, as UTF-8: valid UTF-8 as it is; anything else is taken as text of
+// the system's code page and converted whole, so that a double-byte character stays one
+// character. Windows: the ANSI code page. POSIX: the character set of the user's locale
+// (LC_CTYPE), and where that is UTF-8 or cannot convert the text, ISO 8859-1 (each byte the
+// character of its own value), so that no byte is lost.
+std::string TextAsUtf8(std::string_view text);
+
 // A modal box with the text and an OK button; without a window system (POSIX) the text
 // goes to standard error instead.
 void ShowMessageBox(const std::string& text);

@@ -141,6 +141,13 @@ std::string ConsoleText(std::string_view text) {
   return IsValidUtf8(text) ? std::string(text) : Narrow(Wide(text));
 }
 
+std::string TextAsUtf8(std::string_view text) {
+  if (IsValidUtf8(text)) return std::string(text);
+  std::wstring wide;
+  AppendDecoded(CP_ACP, text, wide);
+  return Narrow(wide);
+}
+
 void ShowMessageBox(const std::string& text) {
   MessageBoxW(nullptr, Wide(text).c_str(), L"", MB_OK | MB_TASKMODAL);
 }
