@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -688,6 +690,57 @@ TEST(StampDirectory, AUtf16SetComesOutAsItsUtf8Twin) {
   const stamptallyrec checked = StampDirectory(set.Path(), kEnglish, check);
   EXPECT_EQ(checked.Problems, 0) << console.Out;
   EXPECT_EQ(checked.Stamped, 0) << console.Out;  // the pages a -restamp run would change
+}
+
+// Shift-JIS names whose second bytes have the value of "\\": "表示.htm" (95 5C 8E A6) at the
+// top and "ソフト/説明.htm" (83 5C ...) in a folder, in a help directory with an ASCII name
+// and in one with a Japanese name. Only the real folders count for the table's links and
+// image paths, and the links keep the bytes toc.htm has. Runs where the system's code page
+// is Shift-JIS (ctest's "japanese" run of these tests: the Windows build under Wine with
+// LANG=ja_JP.UTF-8); skipped elsewhere.
+TEST(StampDirectory, NamesInADoubleByteCodePage) {
+  namespace fs = std::filesystem;
+  if (!plat::IsTrailByte("\x95\x5C", 1)) GTEST_SKIP() << "the system's code page is not Shift-JIS";
+  const std::string top = "\x95\x5C\x8E\xA6.htm", sub = "\x83\x5C\x83\x74\x83\x67",
+                    inSub = sub + "/\x90\xE0\x96\xBE.htm";
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // A name as the file system holds it: Windows in Unicode, POSIX the bytes themselves.
+  const auto onDisk = [](const std::string& name) {
+    if (plat::kPathSep == '/') return fs::path(name);
+    const std::string utf8 = plat::TextAsUtf8(name);
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+  };
+  for (const std::string folder : {"", "\xE3\x83\x98\xE3\x83\xAB\xE3\x83\x97"}) {
+    SCOPED_TRACE(folder.empty() ? "help directory in ASCII"
+                                : "help directory with a Japanese name");
+    tScopedTempDir temp;
+    tFakeConsole console;
+    const std::string helpDir = temp.Path() + folder + (folder.empty() ? "" : "/");
+    const fs::path help = fs::path(temp.Path()) / onDisk(folder);
+    fs::create_directories(help / onDisk(sub));
+    std::ofstream(help / "toc.htm", std::ios::binary) << "<ul id=\"expand\">\n" + Link(top, "T") +
+                                                             "\n" + Link(inSub, "S") + "\n" +
+                                                             Link("a.htm", "A") + "\n";
+    const fs::path pages[] = {help / onDisk(top), help / onDisk(inSub), help / "a.htm"};
+    for (const fs::path& page : pages) std::ofstream(page, std::ios::binary) << "<body>\n";
+    const stamptallyrec tally = StampDirectory(helpDir, kEnglish);
+    EXPECT_EQ(console.Out, "Loading toc.htm\n");
+    EXPECT_EQ(tally.Stamped, 3);
+    const std::string stamped[] = {read(pages[0]), read(pages[1]), read(pages[2])};
+    EXPECT_EQ(Neighbours(stamped[0]), " next=" + inSub);
+    EXPECT_EQ(Neighbours(stamped[1]), " prev=../" + top + " next=../a.htm");
+    EXPECT_EQ(Neighbours(stamped[2]), " prev=" + inSub);
+    EXPECT_EQ(stamped[0].find("src=\"../"), std::string::npos);
+    EXPECT_NE(stamped[1].find("src=\"../574.png\""), std::string::npos);
+    EXPECT_NE(stamped[1].find("src=\"../573.png\""), std::string::npos);
+    stampoptionrec check;
+    check.Check = true;
+    console.Out.clear();
+    EXPECT_EQ(StampDirectory(helpDir, kEnglish, check).Stamped, 0) << console.Out;
+  }
 }
 
 // Where names differ only in case, Windows has one file: a -restamp run and a check take

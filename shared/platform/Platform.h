@@ -42,6 +42,12 @@ std::string ConsoleText(std::string_view text);
 // character of its own value), so that no byte is lost.
 std::string TextAsUtf8(std::string_view text);
 
+// True when the byte at `at` of `text`, a name that is not valid UTF-8 and begins at a
+// character, is the second byte of a double-byte character of the system's code page (the
+// code page TextAsUtf8 takes): such a byte may have the value of "\" (Shift-JIS "表" is
+// 95 5C) and is then no separator.
+bool IsTrailByte(std::string_view text, size_t at);
+
 // A modal box with the text and an OK button; without a window system (POSIX) the text
 // goes to standard error instead.
 void ShowMessageBox(const std::string& text);

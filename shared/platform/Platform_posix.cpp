@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <map>
 
@@ -146,6 +147,26 @@ std::string TextAsUtf8(std::string_view text) {
     }
   }
   return out;
+}
+
+bool IsTrailByte(std::string_view text, size_t at) {
+  if (at >= text.size() || IsValidUtf8(text)) return false;
+  const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (user == static_cast<locale_t>(0)) return false;
+  const locale_t old = uselocale(user);
+  std::mbstate_t state{};
+  size_t i = 0;
+  while (i < at) {
+    size_t n = std::mbrlen(text.data() + i, text.size() - i, &state);
+    if (n == 0 || n > text.size() - i) {  // a NUL, or no character of the locale's set
+      n = 1;
+      state = std::mbstate_t{};
+    }
+    i += n;
+  }
+  uselocale(old);
+  freelocale(user);
+  return i > at;
 }
 
 void ShowMessageBox(const std::string& text) {

@@ -59,6 +59,11 @@ static std::wstring Wide(std::string_view text) {
   bool anyUtf8 = false;
   for (size_t at = 0; at <= text.size();) {
     size_t end = text.find_first_of("\\/", at);
+    // A "\" that is the second byte of an ANSI character is none.
+    while (end != std::string_view::npos && end > at && text[end] == '\\' &&
+           !IsValidUtf8(text.substr(at, end - at)) && IsTrailByte(text.substr(at), end - at)) {
+      end = text.find_first_of("\\/", end + 1);
+    }
     if (end == std::string_view::npos) end = text.size();
     segments.push_back(text.substr(at, end - at));
     anyUtf8 = anyUtf8 || (!IsAscii(segments.back()) && IsValidUtf8(segments.back()));
@@ -139,6 +144,16 @@ std::string RawCommandLine(int, char**) {
 
 std::string ConsoleText(std::string_view text) {
   return IsValidUtf8(text) ? std::string(text) : Narrow(Wide(text));
+}
+
+bool IsTrailByte(std::string_view text, size_t at) {
+  if (at >= text.size() || IsValidUtf8(text)) return false;
+  size_t i = 0;
+  while (i < at) {
+    const bool lead = IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(text[i]));
+    i += lead && i + 1 < text.size() ? 2 : 1;
+  }
+  return i > at;
 }
 
 std::string TextAsUtf8(std::string_view text) {
