@@ -123,7 +123,8 @@ TEST(PageLinks, DoubleByteSecondBytesAreNoSeparators) {
   EXPECT_EQ(FindSeparator(sub + "\\x.htm"), sub.size());
   EXPECT_EQ(FindSeparator("\xB1\\x.htm"), 1u);  // a single-byte katakana, then "\\"
   std::vector<std::string_view> segments;
-  EXPECT_TRUE(SplitInsidePath(sub + "\\" + top, segments));
+  const std::string path = sub + "\\" + top;
+  EXPECT_TRUE(SplitInsidePath(path, segments));
   EXPECT_EQ(segments, (std::vector<std::string_view>{sub, top}));
   EXPECT_EQ(LinkFromPage(top, "a.htm"), "a.htm");
   EXPECT_EQ(LinkFromPage(sub + "/p.htm", top), "../" + top);

@@ -210,6 +210,9 @@ bool StampOne(const std::string& helpDir, const std::string& href, const TopicLi
     case plat::tOpenResult::Unreadable:
       run.Problems.Report(path + " cannot be read.");
       return false;
+    case plat::tOpenResult::Unresolved:
+      run.Problems.Report(path + " cannot be located. " + plat::ErrorText(in.OpenError()));
+      return false;
   }
   if (!run.Options.Check) ClearFolderOnce(run, spot);
   std::string_view bytes;

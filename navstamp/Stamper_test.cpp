@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -741,6 +742,46 @@ TEST(StampDirectory, NamesInADoubleByteCodePage) {
     console.Out.clear();
     EXPECT_EQ(StampDirectory(helpDir, kEnglish, check).Stamped, 0) << console.Out;
   }
+}
+
+// A help set deeper than the 260 characters of a Windows path by default is worked on as any
+// other: its pages are stamped, in its folders too, and a link out of it is still refused.
+TEST(StampDirectory, AHelpSetDeeperThanAShortPath) {
+  namespace fs = std::filesystem;
+  tScopedTempDir temp;
+  tFakeConsole console;
+  std::string helpDir = temp.Path();
+  for (int i = 0; i < 6; ++i)
+    helpDir += std::string(50, static_cast<char>('a' + i)) + plat::kPathSep;
+  // On Windows the test makes the folders by their long form, which has no length limit.
+  const std::string made = plat::kPathSep == '\\' ? "\\\\?\\" + helpDir : helpDir;
+  fs::create_directories(made + "sub");
+  WriteFileBytes(made + "toc.htm", "<ul id=\"expand\">\n" + Link("a.htm", "A") + "\n" +
+                                       Link("sub/b.htm", "B") + "\n" + Link("../out.htm", "O") +
+                                       "\n");
+  WriteFileBytes(made + "a.htm", "<body>\n");
+  WriteFileBytes(made + "sub" + plat::kPathSep + "b.htm", "<body>\n");
+  const stamptallyrec tally = StampDirectory(helpDir, kEnglish);
+  EXPECT_EQ(console.Out, "Loading toc.htm\n../out.htm is outside the help directory.\n");
+  EXPECT_EQ(tally.Stamped, 2);
+  EXPECT_EQ(Neighbours(ReadFileBytes(made + "a.htm")), " next=sub/b.htm");
+  EXPECT_EQ(Neighbours(ReadFileBytes(made + "sub" + plat::kPathSep + "b.htm")),
+            " prev=../a.htm next=../out.htm");
+  EXPECT_TRUE(PathExists(made + "573.png"));
+  // The temporary folder's clean-up takes no long paths on Windows: the deep tree goes here,
+  // by its long form, one entry at a time.
+  const std::function<void(const fs::path&)> remove = [&remove](const fs::path& path) {
+    std::error_code ec;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->is_directory(ec)) {
+        remove(it->path());
+      } else {
+        fs::remove(it->path(), ec);
+      }
+    }
+    fs::remove(path, ec);
+  };
+  remove(made.substr(0, made.size() - helpDir.size() + temp.Path().size()) + std::string(50, 'a'));
 }
 
 // Where names differ only in case, Windows has one file: a -restamp run and a check take

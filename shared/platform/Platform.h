@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,13 @@ std::string TextAsUtf8(std::string_view text);
 // code page TextAsUtf8 takes): such a byte may have the value of "\" (Shift-JIS "表" is
 // 95 5C) and is then no separator.
 bool IsTrailByte(std::string_view text, size_t at);
+
+// Writes `text`, a message as ConsoleText gives it, to `stream` (stdout or stderr), without
+// a flush of its own: true when every byte was written. On Windows, when the stream is a
+// console window, the text goes out in UTF-16 with WriteConsoleW (after what the stream holds
+// already), so that every name shows as it is whatever the console's code page; redirected to
+// a file or a pipe, and on POSIX, the bytes go through the stream as they are.
+bool WriteStream(std::FILE* stream, std::string_view text);
 
 // A modal box with the text and an OK button; without a window system (POSIX) the text
 // goes to standard error instead.
@@ -153,7 +161,9 @@ class tDirectory {
   std::string path_;
   tNewFiles newFiles_;
   intptr_t handle_ = -1;
-  int openError_ = 0;     // why the directory could not be opened
+  // Why the directory could not be opened; on Windows, with a handle, why its final path
+  // could not be told.
+  int openError_ = 0;
   std::string realPath_;  // where the directory really is, links resolved (Windows)
   // Learnt once for the run (POSIX): the process number, what a file made in the directory
   // gets without being told (owner, group, the permission bits the umask takes away), and
@@ -187,8 +197,10 @@ bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::str
 void RemoveFilesBeneath(const tDirectory& dir, const std::string& relFolder,
                         bool (*remove)(std::string_view));
 
-// Why a file beneath a directory could not be opened for reading.
-enum class tOpenResult { Opened, Missing, Outside, Unreadable };
+// Why a file beneath a directory could not be opened for reading. Unresolved: the system
+// could not say where the file really lies (Windows: its final path), so whether it is
+// beneath the directory is not known; tInputFile::OpenError says why.
+enum class tOpenResult { Opened, Missing, Outside, Unreadable, Unresolved };
 
 // A file opened for reading. Read gives the number of bytes read, 0 at the end, -1 on error;
 // sizes are 64 bits on both builds (a read may give fewer bytes than asked, as the system's
@@ -207,10 +219,13 @@ class tInputFile {
   void Close();
   // The file's size when it was opened: what a reader of the whole file may expect.
   uint64_t SizeAtOpen() const { return size_; }
+  // The system's error code of an open that gave Unresolved.
+  int OpenError() const { return error_; }
 
  private:
   intptr_t handle_ = -1;
   uint64_t size_ = 0;
+  int error_ = 0;
 };
 
 // A new file written beside `target` and then renamed over it: the way a page is replaced

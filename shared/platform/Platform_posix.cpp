@@ -24,6 +24,9 @@
 #include "TempName.h"
 #include "Utf8.h"
 
+#ifdef __APPLE__
+#include <xlocale.h>  // nl_langinfo_l, uselocale
+#endif
 #ifdef __linux__
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -167,6 +170,10 @@ bool IsTrailByte(std::string_view text, size_t at) {
   uselocale(old);
   freelocale(user);
   return i > at;
+}
+
+bool WriteStream(std::FILE* stream, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
 void ShowMessageBox(const std::string& text) {
