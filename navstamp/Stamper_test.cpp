@@ -754,7 +754,8 @@ TEST(StampDirectory, AHelpSetDeeperThanAShortPath) {
   for (int i = 0; i < 6; ++i)
     helpDir += std::string(50, static_cast<char>('a' + i)) + plat::kPathSep;
   // On Windows the test makes the folders by their long form, which has no length limit.
-  const std::string made = plat::kPathSep == '\\' ? "\\\\?\\" + helpDir : helpDir;
+  const std::string made =
+      plat::kPathSep == '\\' ? "\\\\?\\" + plat::AbsolutePath(helpDir) : helpDir;
   fs::create_directories(made + "sub");
   WriteFileBytes(made + "toc.htm", "<ul id=\"expand\">\n" + Link("a.htm", "A") + "\n" +
                                        Link("sub/b.htm", "B") + "\n" + Link("../out.htm", "O") +
@@ -781,7 +782,8 @@ TEST(StampDirectory, AHelpSetDeeperThanAShortPath) {
     }
     fs::remove(path, ec);
   };
-  remove(made.substr(0, made.size() - helpDir.size() + temp.Path().size()) + std::string(50, 'a'));
+  remove((plat::kPathSep == '\\' ? "\\\\?\\" + plat::AbsolutePath(temp.Path()) : temp.Path()) +
+         std::string(50, 'a'));
 }
 
 // Where names differ only in case, Windows has one file: a -restamp run and a check take

@@ -456,15 +456,19 @@ static DWORD AttributesIn(HANDLE folder, const std::wstring& name) {
   return ok ? info.FileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
-// Gives the entry `name` in `folder` the attributes `attrs` (FILE_ATTRIBUTE_NORMAL for none).
-static void SetAttributesIn(HANDLE folder, const std::wstring& name, DWORD attrs) {
+// Gives the entry `name` in `folder` the attributes `attrs` (FILE_ATTRIBUTE_NORMAL for none):
+// 0, or the system's error code.
+static DWORD SetAttributesIn(HANDLE folder, const std::wstring& name, DWORD attrs) {
   HANDLE h;
-  if (OpenIn(folder, name, FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, h))
-    return;
+  const DWORD err =
+      OpenIn(folder, name, FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, h);
+  if (err != 0) return err;
   FILE_BASIC_INFO info{};
   info.FileAttributes = attrs;
-  SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
+  const BOOL set = SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
+  const DWORD why = set ? 0 : GetLastError();
   CloseHandle(h);
+  return why;
 }
 
 // Removes the file `name` in `folder` (a link itself, never what it leads to).
@@ -781,13 +785,17 @@ void tReplacementFile::Commit() {
   const DWORD keep = existed ? attrs & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY) : 0;
   SetAttributesIn(folder, temp, keep ? keep : FILE_ATTRIBUTE_NORMAL);
   const bool readOnly = existed && (attrs & FILE_ATTRIBUTE_READONLY);
-  if (readOnly) SetAttributesIn(folder, name, keep ? keep : FILE_ATTRIBUTE_NORMAL);
-  // A page that another program holds open is tried again for a while.
+  // A page that another program holds open is tried again for a while (its read-only bit too:
+  // Wine refuses to change it while the page is held).
   const ULONGLONG start = GetTickCount64();
-  while (!RenameFile(folder, temp, name)) {
+  for (;;) {
+    const DWORD cleared =
+        readOnly ? SetAttributesIn(folder, name, keep ? keep : FILE_ATTRIBUTE_NORMAL) : 0;
+    if (RenameFile(folder, temp, name)) break;
     const DWORD err = GetLastError();
-    const bool held =
-        err == ERROR_SHARING_VIOLATION || (err == ERROR_ACCESS_DENIED && HeldOpen(folder, name));
+    const bool held = err == ERROR_SHARING_VIOLATION ||
+                      (err == ERROR_ACCESS_DENIED &&
+                       (cleared == ERROR_SHARING_VIOLATION || HeldOpen(folder, name)));
     if (held && GetTickCount64() - start < kHeldOpenWaitMs) {
       Sleep(50);
       continue;

@@ -236,7 +236,7 @@ TEST(ReplacementFileWin32, APageHeldOpenIsWaitedForAWhile) {
       EXPECT_EQ(ReadFileBytes(path), "old\r\nnew\r\n");
       EXPECT_EQ(GetFileAttributesA(path.c_str()), before & ~FILE_ATTRIBUTE_READONLY);
     } else {
-      EXPECT_EQ(message, "\"" + path + "\" is in use by another program.");
+      EXPECT_EQ(message, "\"" + plat::AbsolutePath(path) + "\" is in use by another program.");
       EXPECT_EQ(ReadFileBytes(path), "old\r\n");
       EXPECT_EQ(GetFileAttributesA(path.c_str()), before);
     }
