@@ -6,12 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform.h"
+
 // The offset of the first "/" or "\" in `path` from `from` on, or npos. Paths are short and
 // searched for every page: a plain loop is far cheaper here than find_first_of, which looks
-// each character up in the set.
+// each character up in the set. In a name of a double-byte code page the byte of "\" may
+// be a character's second byte (Shift-JIS "表" is 95 5C), which is no separator: only a
+// byte after one of 0x80 or more can be such, and only then is the name looked at whole.
 inline size_t FindSeparator(std::string_view path, size_t from = 0) {
   for (size_t i = from; i < path.size(); ++i) {
-    if (path[i] == '/' || path[i] == '\\') return i;
+    if (path[i] == '/') return i;
+    if (path[i] == '\\' &&
+        (i == 0 || static_cast<unsigned char>(path[i - 1]) < 0x80 || !plat::IsTrailByte(path, i)))
+      return i;
   }
   return std::string_view::npos;
 }

@@ -112,3 +112,21 @@ TEST(PercentDecoded, DecodesEscapesOnly) {
 }
 
 }  // namespace
+
+// In Shift-JIS, "表" is 95 5C and "ソ" is 83 5C: their second byte is no separator, while a
+// "\\" after a whole character still is. Runs where the system's code page is Shift-JIS
+// (ctest's "japanese" run); skipped elsewhere.
+TEST(PageLinks, DoubleByteSecondBytesAreNoSeparators) {
+  if (!plat::IsTrailByte("\x95\x5C", 1)) GTEST_SKIP() << "the system's code page is not Shift-JIS";
+  const std::string top = "\x95\x5C\x8E\xA6.htm", sub = "\x83\x5C\x83\x74\x83\x67";
+  EXPECT_EQ(FindSeparator(top), std::string::npos);
+  EXPECT_EQ(FindSeparator(sub + "\\x.htm"), sub.size());
+  EXPECT_EQ(FindSeparator("\xB1\\x.htm"), 1u);  // a single-byte katakana, then "\\"
+  std::vector<std::string_view> segments;
+  const std::string path = sub + "\\" + top;
+  EXPECT_TRUE(SplitInsidePath(path, segments));
+  EXPECT_EQ(segments, (std::vector<std::string_view>{sub, top}));
+  EXPECT_EQ(LinkFromPage(top, "a.htm"), "a.htm");
+  EXPECT_EQ(LinkFromPage(sub + "/p.htm", top), "../" + top);
+  EXPECT_EQ(LinkFromPage(sub + "/p.htm", sub + "/" + top + "#s"), top + "#s");
+}

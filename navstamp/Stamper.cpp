@@ -19,6 +19,7 @@
 #include "Platform.h"
 #include "StrUtil.h"
 #include "TempName.h"
+#include "TextForm.h"
 
 namespace {
 
@@ -114,10 +115,17 @@ void WriteBlocks(tOutputFile& out, std::string_view bytes) {
   }
 }
 
-// Replaces the page at `spot` with `page`.
-void WritePage(tStampRun& run, const plat::tFileSpot& spot, const tPage& page) {
+// Replaces the page at `spot` with `page`, written in `form`.
+void WritePage(tStampRun& run, const plat::tFileSpot& spot, const tPage& page, tTextForm form) {
   auto out = std::make_unique<tOutputFile_File>(spot);
   const std::span<const std::string_view> pieces = page.Pieces();
+  if (IsUtf16(form)) {
+    std::string text;
+    for (const std::string_view piece : pieces) text.append(piece);
+    WriteBlocks(*out, EncodeUtf16(text, form));
+    out->Commit();
+    return;
+  }
   const std::string_view text = page.Text();
   char* const read = run.Buffers.Read.data();
   // The page as read with a table put in, the common case, and room before it: the lines
@@ -202,6 +210,9 @@ tStampOutcome StampOne(const std::string& helpDir, const std::string& href, cons
     case plat::tOpenResult::Unreadable:
       run.Problems.Report(path + " cannot be read.");
       return tStampOutcome::Skipped;
+    case plat::tOpenResult::Unresolved:
+      run.Problems.Report(path + " cannot be located. " + plat::ErrorText(in.OpenError()));
+      return tStampOutcome::Skipped;
   }
   if (!run.Options.Check) ClearFolderOnce(run, spot);
   std::string_view bytes;
@@ -211,6 +222,22 @@ tStampOutcome StampOne(const std::string& helpDir, const std::string& href, cons
     return tStampOutcome::Skipped;
   }
   in.Close();
+  // A page in UTF-16 is worked on as UTF-8, and the neighbours' titles and links reach it
+  // as the characters they are, whatever the code page of toc.htm.
+  const tTextForm form = TextFormOf(bytes);
+  if (form == tTextForm::NotText) {
+    run.Problems.Report(path + " is not a text file.");
+    return tStampOutcome::Skipped;
+  }
+  TopicLink nextIn = next, prevIn = prev;
+  if (IsUtf16(form)) {
+    DecodeUtf16(bytes, form, run.Buffers.Decoded);
+    bytes = run.Buffers.Decoded;
+    for (TopicLink* link : {&nextIn, &prevIn}) {
+      link->Href = plat::TextAsUtf8(link->Href);
+      link->Title = plat::TextAsUtf8(link->Title);
+    }
+  }
   const std::string_view text = SavedForm(bytes, run.Buffers.Saved);
   const bool asSaved = text.data() == bytes.data();
 
@@ -218,9 +245,9 @@ tStampOutcome StampOne(const std::string& helpDir, const std::string& href, cons
   bool first = false;
   if (run.Options.Check || run.Options.Restamp) {
     record = &Reach(run, PageKey(run, helpDir, spot.Path), pageFile, first);
-    if (run.Options.Check) record->AddStamp(linkFile, anchor, next, prev);
+    if (run.Options.Check) record->AddStamp(linkFile, anchor, nextIn, prevIn);
   }
-  const std::string table = NavigationTable(linkFile, next, prev, texts);
+  const std::string table = NavigationTable(linkFile, nextIn, prevIn, texts);
   if (run.Options.Check) {
     ReportPlacement(CheckPage(text, asSaved, anchor, table, *record, texts),
                     run.HelpDir->Path() + record->PageFile, anchor, run.Problems);
@@ -237,7 +264,7 @@ tStampOutcome StampOne(const std::string& helpDir, const std::string& href, cons
   if (run.Options.ReportFallback) ReportPlacement(placement, path, anchor, run.Problems);
   // A page that comes out byte for byte as it is keeps its file, and so its time.
   if (run.Options.Restamp && asSaved && page.IsUnchanged()) return tStampOutcome::Current;
-  WritePage(run, spot, page);
+  WritePage(run, spot, page, form);
   return tStampOutcome::Stamped;
 }
 

@@ -61,10 +61,11 @@ class tStampRun {
   std::set<std::string> ClearedFolders;
   std::vector<std::unique_ptr<plat::tDirectoryLock>> FolderLocks;
   // Kept from page to page, so that a page costs no new memory: the file's bytes (read
-  // behind room for the table), and the same in saved form when they differ.
+  // behind room for the table), the same in saved form when they differ, and the text of
+  // a page in UTF-16 as UTF-8.
   static constexpr size_t kTableRoom = 4096;
   struct {
-    std::string Read, Saved;
+    std::string Read, Saved, Decoded;
   } Buffers;
 };
 

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "StrUtil.h"
 #include "TempName.h"
 #include "TestUtil.h"
+#include "TextForm.h"
 
 namespace {
 
@@ -124,11 +128,11 @@ TEST(StampPage, PutsTheTableInItsPlace) {
 TEST(StampPage, KeepsCrLfAndBytesOfThePage) {
   tScopedTempDir dir;
   tFakeConsole console;
-  WriteFileBytes(dir.Path() + "p.htm", "<body>\r\n\xFF\0 x\r\nlast"s);
+  WriteFileBytes(dir.Path() + "p.htm", "<body>\r\n\xFF\x01 x\r\nlast"s);
   StampPageAlone(dir.Path(), "p.htm", {}, {}, kEnglish);
   EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"),
             std::string("<body>\r\n") + kTableStart + "\r\n" + kRowStart +
-                "\r\n</tr>\r\n</table>\r\n\xFF\0 x\r\nlast\r\n"s);
+                "\r\n</tr>\r\n</table>\r\n\xFF\x01 x\r\nlast\r\n"s);
 }
 
 TEST(StampPage, LeavesPagesItCannotOrMustNotEdit) {
@@ -148,17 +152,25 @@ TEST(StampPage, LeavesPagesItCannotOrMustNotEdit) {
       {"absolute", "/p.htm", "/p.htm is outside the help directory."},
       {"decodes to a climb out", "%2E%2E/p.htm", "%2E%2E/p.htm is outside the help directory."},
       {"missing under both names", "lo%73t.htm?q=1", "@lo%73t.htm does not exist."},
+      {"NUL bytes without a UTF-16 mark", "bin.htm", "@bin.htm is not a text file."},
+      {"UTF-16 without its mark", "le.htm", "@le.htm is not a text file."},
   };
+  const std::string binary = "<body>\r\n\0\x01\r\n"s;
+  const std::string unmarked = EncodeUtf16("<body>\r\n", tTextForm::Utf16Le).substr(2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
     std::filesystem::create_directory(dir.Path() + "sub");
+    WriteFileBytes(dir.Path() + "bin.htm", binary);
+    WriteFileBytes(dir.Path() + "le.htm", unmarked);
     std::string message = c.message;
     if (message[0] == '@') message = dir.Path() + message.substr(1);
     StampPageAlone(dir.Path(), c.href, {"n.htm", "N"}, {"p.htm", "P"}, kEnglish);
     EXPECT_EQ(console.Out, message + "\n");
-    EXPECT_EQ(ListNames(dir.Path()), "sub");
+    EXPECT_EQ(ListNames(dir.Path()), "bin.htm le.htm sub");
+    EXPECT_EQ(ReadFileBytes(dir.Path() + "bin.htm"), binary);
+    EXPECT_EQ(ReadFileBytes(dir.Path() + "le.htm"), unmarked);
   }
 }
 
@@ -653,6 +665,145 @@ TEST(StampPage, RestampLeavesACurrentPageAlone) {
     EXPECT_EQ(ListNames(dir.Path()), "p.htm");
   }
   EXPECT_EQ(console.Out, "");
+}
+
+// A set whose pages are in UTF-16 comes out as its UTF-8 twin does, encoded in each page's
+// own form; titles from a toc.htm in a single-byte code page reach such pages as their
+// characters (ISO 8859-1 and Windows-1252, the ANSI code page the tests run in, agree on
+// these). A -restamp run then leaves every page as it is, and a check finds nothing to do.
+TEST(StampDirectory, AUtf16SetComesOutAsItsUtf8Twin) {
+  const Lines pages = {"a.htm", "b.htm", "sub/c.htm", "d.htm"};
+  const auto toc = [](const std::string& title) {
+    return "<ul id=\"expand\">\n" + Link("a.htm", title) + "\n" + Link("b.htm", "B") + "\n" +
+           Link("sub/c.htm", "C") + "\n" + Link("d.htm#top", "D") + "\n";
+  };
+  const std::string page = "<html>\n<body>\n<p>\xE8\xA1\xA8\xED\xA0\xBD</p>\n<a name=\"top\">\n";
+  const tTextForm forms[] = {tTextForm::Utf16Le, tTextForm::Utf16Be, tTextForm::Utf16Le,
+                             tTextForm::Utf16Be};
+  tScopedTempDir twin, set;
+  tFakeConsole console;
+  WriteFileBytes(twin.Path() + "toc.htm", toc("\xC3\xA9t\xC3\xA9"));
+  WriteFileBytes(set.Path() + "toc.htm", toc("\xE9t\xE9"));
+  for (size_t i = 0; i < pages.size(); ++i) {
+    for (const tScopedTempDir* dir : {&twin, &set}) {
+      std::filesystem::create_directories(dir->Path() + "sub");
+    }
+    WriteFileBytes(twin.Path() + pages[i], page);
+    WriteFileBytes(set.Path() + pages[i], EncodeUtf16(page, forms[i]));
+  }
+  StampDirectory(twin.Path(), kEnglish);
+  StampDirectory(set.Path(), kEnglish);
+  std::vector<std::string> stamped;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(pages[i]);
+    stamped.push_back(ReadFileBytes(set.Path() + pages[i]));
+    EXPECT_EQ(stamped[i], EncodeUtf16(ReadFileBytes(twin.Path() + pages[i]), forms[i]));
+  }
+  stampoptionrec restamp;
+  restamp.Restamp = true;
+  EXPECT_EQ(StampDirectory(set.Path(), kEnglish, restamp).Problems, 0);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(ReadFileBytes(set.Path() + pages[i]), stamped[i]) << pages[i];
+  }
+  stampoptionrec check;
+  check.Check = true;
+  console.Out.clear();
+  const stamptallyrec checked = StampDirectory(set.Path(), kEnglish, check);
+  EXPECT_EQ(checked.Problems, 0) << console.Out;
+  EXPECT_EQ(checked.Stamped, 0) << console.Out;  // the pages a -restamp run would change
+}
+
+// Shift-JIS names whose second bytes have the value of "\\": "表示.htm" (95 5C 8E A6) at the
+// top and "ソフト/説明.htm" (83 5C ...) in a folder, in a help directory with an ASCII name
+// and in one with a Japanese name. Only the real folders count for the table's links and
+// image paths, and the links keep the bytes toc.htm has. Runs where the system's code page
+// is Shift-JIS (ctest's "japanese" run of these tests: the Windows build under Wine with
+// LANG=ja_JP.UTF-8); skipped elsewhere.
+TEST(StampDirectory, NamesInADoubleByteCodePage) {
+  namespace fs = std::filesystem;
+  if (!plat::IsTrailByte("\x95\x5C", 1)) GTEST_SKIP() << "the system's code page is not Shift-JIS";
+  const std::string top = "\x95\x5C\x8E\xA6.htm", sub = "\x83\x5C\x83\x74\x83\x67",
+                    inSub = sub + "/\x90\xE0\x96\xBE.htm";
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // A name as the file system holds it: Windows in Unicode, POSIX the bytes themselves.
+  const auto onDisk = [](const std::string& name) {
+    if (plat::kPathSep == '/') return fs::path(name);
+    const std::string utf8 = plat::TextAsUtf8(name);
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+  };
+  for (const std::string folder : {"", "\xE3\x83\x98\xE3\x83\xAB\xE3\x83\x97"}) {
+    SCOPED_TRACE(folder.empty() ? "help directory in ASCII"
+                                : "help directory with a Japanese name");
+    tScopedTempDir temp;
+    tFakeConsole console;
+    const std::string helpDir = temp.Path() + folder + (folder.empty() ? "" : "/");
+    const fs::path help = fs::path(temp.Path()) / onDisk(folder);
+    fs::create_directories(help / onDisk(sub));
+    std::ofstream(help / "toc.htm", std::ios::binary) << "<ul id=\"expand\">\n" + Link(top, "T") +
+                                                             "\n" + Link(inSub, "S") + "\n" +
+                                                             Link("a.htm", "A") + "\n";
+    const fs::path pages[] = {help / onDisk(top), help / onDisk(inSub), help / "a.htm"};
+    for (const fs::path& page : pages) std::ofstream(page, std::ios::binary) << "<body>\n";
+    const stamptallyrec tally = StampDirectory(helpDir, kEnglish);
+    EXPECT_EQ(console.Out, "Loading toc.htm\n");
+    EXPECT_EQ(tally.Stamped, 3);
+    const std::string stamped[] = {read(pages[0]), read(pages[1]), read(pages[2])};
+    EXPECT_EQ(Neighbours(stamped[0]), " next=" + inSub);
+    EXPECT_EQ(Neighbours(stamped[1]), " prev=../" + top + " next=../a.htm");
+    EXPECT_EQ(Neighbours(stamped[2]), " prev=" + inSub);
+    EXPECT_EQ(stamped[0].find("src=\"../"), std::string::npos);
+    EXPECT_NE(stamped[1].find("src=\"../574.png\""), std::string::npos);
+    EXPECT_NE(stamped[1].find("src=\"../573.png\""), std::string::npos);
+    stampoptionrec check;
+    check.Check = true;
+    console.Out.clear();
+    EXPECT_EQ(StampDirectory(helpDir, kEnglish, check).Stamped, 0) << console.Out;
+  }
+}
+
+// A help set deeper than the 260 characters of a Windows path by default is worked on as any
+// other: its pages are stamped, in its folders too, and a link out of it is still refused.
+TEST(StampDirectory, AHelpSetDeeperThanAShortPath) {
+  namespace fs = std::filesystem;
+  tScopedTempDir temp;
+  tFakeConsole console;
+  std::string helpDir = temp.Path();
+  for (int i = 0; i < 6; ++i)
+    helpDir += std::string(50, static_cast<char>('a' + i)) + plat::kPathSep;
+  // On Windows the test makes the folders by their long form, which has no length limit.
+  const std::string made =
+      plat::kPathSep == '\\' ? "\\\\?\\" + plat::AbsolutePath(helpDir) : helpDir;
+  fs::create_directories(made + "sub");
+  WriteFileBytes(made + "toc.htm", "<ul id=\"expand\">\n" + Link("a.htm", "A") + "\n" +
+                                       Link("sub/b.htm", "B") + "\n" + Link("../out.htm", "O") +
+                                       "\n");
+  WriteFileBytes(made + "a.htm", "<body>\n");
+  WriteFileBytes(made + "sub" + plat::kPathSep + "b.htm", "<body>\n");
+  const stamptallyrec tally = StampDirectory(helpDir, kEnglish);
+  EXPECT_EQ(console.Out, "Loading toc.htm\n../out.htm is outside the help directory.\n");
+  EXPECT_EQ(tally.Stamped, 2);
+  EXPECT_EQ(Neighbours(ReadFileBytes(made + "a.htm")), " next=sub/b.htm");
+  EXPECT_EQ(Neighbours(ReadFileBytes(made + "sub" + plat::kPathSep + "b.htm")),
+            " prev=../a.htm next=../out.htm");
+  EXPECT_TRUE(PathExists(made + "573.png"));
+  // The temporary folder's clean-up takes no long paths on Windows: the deep tree goes here,
+  // by its long form, one entry at a time.
+  const std::function<void(const fs::path&)> remove = [&remove](const fs::path& path) {
+    std::error_code ec;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->is_directory(ec)) {
+        remove(it->path());
+      } else {
+        fs::remove(it->path(), ec);
+      }
+    }
+    fs::remove(path, ec);
+  };
+  remove((plat::kPathSep == '\\' ? "\\\\?\\" + plat::AbsolutePath(temp.Path()) : temp.Path()) +
+         std::string(50, 'a'));
 }
 
 // Where names differ only in case, Windows has one file: a -restamp run and a check take

@@ -55,6 +55,16 @@ std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir, tProblems& 
     return nullptr;
   }
   doc->FileName = "";  // read only, never saved
+  if (doc->Form == tTextForm::NotText) {
+    problems.Report(helpDir + kTocName + " is not a text file.");
+    return nullptr;
+  }
+  // A UTF-8 byte-order mark is no part of the first line, which may be the start marker's.
+  doc->GoTop();
+  if (doc->NextLine()) {
+    std::string first = doc->GetLine();
+    if (DropUtf8Mark(first)) doc->SetLine(first);
+  }
 
   if (!DropHeader(*doc)) {
     problems.Report("No topics found in toc.htm");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestUtil.h"
+#include "TextForm.h"
 
 namespace {
 
@@ -99,6 +100,52 @@ TEST(ReadTopicLines, CutsTheTocDownToItsTopicLines) {
     EXPECT_EQ(DocumentLines(*doc), c.topics);
     EXPECT_EQ(doc->FileName, "");
     EXPECT_EQ(console.Reads, 0);
+  }
+}
+
+// The forms a toc.htm comes in from editors: each gives the same topic lines, as UTF-8.
+TEST(ReadTopicLines, ReadsTheTocInEachTextForm) {
+  const std::string toc =
+      "<ul id=\"expand\">\r\n<li><a href=\"\xE8\xA1\xA8.htm\">\xE8\xA1\xA8</a></li>\r\n"
+      "<a href=\"b.htm\">B</a>\n";
+  const Lines topics = {"<a href=\"\xE8\xA1\xA8.htm\">\xE8\xA1\xA8</a>", "<a href=\"b.htm\">B</a>"};
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines topics;  // empty: no document expected
+    std::string message;
+  } cases[] = {
+      {"UTF-8 with a byte-order mark before the start marker", "\xEF\xBB\xBF" + toc, topics, ""},
+      {"UTF-16 LE", EncodeUtf16(toc, tTextForm::Utf16Le), topics, ""},
+      {"UTF-16 BE", EncodeUtf16(toc, tTextForm::Utf16Be), topics, ""},
+      {"UTF-16 with a UTF-8 mark inside", EncodeUtf16("\xEF\xBB\xBF" + toc, tTextForm::Utf16Le),
+       topics, ""},
+      {"a mark that is not at the start hides the marker",
+       "<html>\n\xEF\xBB\xBF" + toc,
+       {},
+       "No topics found in toc.htm\n"},
+      {"UTF-16 without a mark: NUL bytes",
+       EncodeUtf16(toc, tTextForm::Utf16Le).substr(2),
+       {},
+       "@toc.htm is not a text file.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tScopedTempDir dir;
+    tFakeConsole console;
+    WriteFileBytes(dir.Path() + "toc.htm", c.bytes);
+    tProblems problems;
+    std::unique_ptr<tTxtFile> doc = ReadTopicLines(dir.Path(), problems);
+    std::string message = c.message;
+    if (!message.empty() && message[0] == '@') message = dir.Path() + message.substr(1);
+    EXPECT_EQ(console.Out, "Loading toc.htm\n" + message);
+    if (c.topics.empty()) {
+      EXPECT_EQ(doc, nullptr);
+      EXPECT_EQ(problems.Total(), 1);
+      continue;
+    }
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(DocumentLines(*doc), c.topics);
   }
 }
 

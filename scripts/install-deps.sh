@@ -15,7 +15,7 @@ set -euo pipefail
 
 # Debian packages per job (build is checked by command instead: any compiler will do).
 TEST=(cmake ninja-build g++ clang python3 googletest libgtest-dev g++-mingw-w64-x86-64-posix
-      wine64 dpkg-dev lintian bash-completion)
+      wine64 dpkg-dev lintian bash-completion locales)
 FAULTS=(cmake ninja-build g++ python3 googletest libgtest-dev util-linux mount)
 PACKAGE=(cmake ninja-build g++ dpkg-dev g++-mingw-w64-x86-64-posix groff-base lintian)
 BENCH=(cmake ninja-build g++ python3 time libbenchmark-dev)
@@ -63,6 +63,22 @@ install_libfuzzer() {
   install "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 }
 
+# The Japanese locales in which the tests of names in a double-byte code page run: UTF-8 for
+# Wine (whose ANSI code page then is 932, Shift-JIS) and Shift-JIS for the POSIX build.
+install_japanese_locales() {
+  local have
+  have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | tr -d '-')
+  if [ "$(id -u)" != 0 ]; then
+    grep -qx 'ja_jp.utf8' <<<"$have" && grep -qx 'ja_jp.sjis' <<<"$have" ||
+      echo "install-deps: the Japanese locales are missing; their tests skip" >&2
+    return 0
+  fi
+  grep -qx 'ja_jp.utf8' <<<"$have" || localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  # Shift-JIS is not ASCII-compatible by the C standard's letter: localedef warns and says so
+  # in its status, and makes the locale all the same.
+  grep -qx 'ja_jp.sjis' <<<"$have" || localedef -i ja_JP -f SHIFT_JIS ja_JP.SJIS 2>/dev/null || true
+}
+
 [ $# -gt 0 ] || {
   sed -n '2,13s/^# \{0,1\}//p' "$0" >&2
   exit 2
@@ -70,7 +86,7 @@ install_libfuzzer() {
 for job in "$@"; do
   case $job in
     build) install_build_tools ;;
-    test) install "${TEST[@]}" && install_libfuzzer ;;
+    test) install "${TEST[@]}" && install_libfuzzer && install_japanese_locales ;;
     faults) install "${FAULTS[@]}" ;;
     package) install "${PACKAGE[@]}" ;;
     bench) install "${BENCH[@]}" ;;

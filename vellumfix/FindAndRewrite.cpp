@@ -76,6 +76,12 @@ rewritetally FindAndRewriteBookshelf(const std::string& location, bool waitForEn
       continue;
     }
     page.FileName = path;  // messages name the page as listed
+    if (page.Form == tTextForm::NotText) {
+      page.Clear();
+      problems.ReportAndWait(path + " is not a text file.");
+      ++tally.Skipped;
+      continue;
+    }
     if (once && HasTidiedMark(page)) {
       page.Clear();
       ++tally.Current;

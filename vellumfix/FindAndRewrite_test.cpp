@@ -12,6 +12,7 @@
 #include "OutputFile.h"
 #include "Platform.h"
 #include "TestUtil.h"
+#include "TextForm.h"
 
 namespace {
 
@@ -149,6 +150,37 @@ TEST(FindAndRewriteBookshelf, UnreadablePageIsReportedAndLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_directory(page));
   EXPECT_EQ(NamesIn(page), std::vector<std::string>{"keep.txt"});
   EXPECT_EQ(ReadFileBytes(page + plat::kPathSep + "keep.txt"), "x");
+}
+
+// A bookshelf page in UTF-16 is rewritten as its UTF-8 twin is, and stays in its form; one
+// with NUL bytes and no UTF-16 mark is no text, reported and left alone.
+TEST(FindAndRewriteBookshelf, TheFormsOfAPage) {
+  struct Case {
+    const char* name;
+    std::string before, after;
+    std::string message;  // "@" stands for the page's path
+  } cases[] = {
+      {"UTF-16 LE", EncodeUtf16(kPage, tTextForm::Utf16Le),
+       EncodeUtf16(kRewritten, tTextForm::Utf16Le), ""},
+      {"UTF-16 BE", EncodeUtf16(kPage, tTextForm::Utf16Be),
+       EncodeUtf16(kRewritten, tTextForm::Utf16Be), ""},
+      {"UTF-16 without its mark", EncodeUtf16(kPage, tTextForm::Utf16Le).substr(2),
+       EncodeUtf16(kPage, tTextForm::Utf16Le).substr(2), "@ is not a text file.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tScopedTempDir temp;
+    const std::string page = temp.Path() + "bookshelf.html";
+    WriteFileBytes(page, c.before);
+    tFakeConsole console;
+    const rewritetally tally = FindAndRewriteBookshelf(temp.Path());
+    std::string message = c.message;
+    if (!message.empty()) message = page + message.substr(1);
+    EXPECT_EQ(console.Out, message);
+    EXPECT_EQ(tally.Problems, message.empty() ? 0 : 1);
+    EXPECT_EQ(ReadFileBytes(page), c.after);
+    EXPECT_EQ(NamesIn(temp.Path()), std::vector<std::string>{"bookshelf.html"});
+  }
 }
 
 // Asked to stop, the run drops the new page before anything of it is written.

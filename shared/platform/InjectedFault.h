@@ -20,10 +20,10 @@ class tInjectedFault {
       : Step(step), Code(code), BytesBefore(bytesBefore), previous_(active_) {
     active_ = this;
   }
-  // No failure: `pause` runs each time a replacement file starts, so that a test can change
-  // the directory between the look at a page and its save.
-  explicit tInjectedFault(std::function<void()> pause)
-      : Step(Start), Code(0), BytesBefore(0), previous_(active_), pause_(std::move(pause)) {
+  // No failure: `pause` runs each time a replacement file starts (or reaches `step`), so that
+  // a test can change or look at the directory between the look at a page and its save.
+  explicit tInjectedFault(std::function<void()> pause, tStep step = Start)
+      : Step(step), Code(0), BytesBefore(0), previous_(active_), pause_(std::move(pause)) {
     active_ = this;
   }
   ~tInjectedFault() { active_ = previous_; }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,25 @@ std::string RawCommandLine(int argc, char** argv);
 // page converted; elsewhere the bytes as they are.
 std::string ConsoleText(std::string_view text);
 
+// A text read from a file, as UTF-8: valid UTF-8 as it is; anything else is taken as text of
+// the system's code page and converted whole, so that a double-byte character stays one
+// character. Windows: the ANSI code page. POSIX: the character set of the user's locale
+// (LC_CTYPE), and where that is UTF-8 or cannot convert the text, ISO 8859-1 (each byte the
+// character of its own value), so that no byte is lost.
+std::string TextAsUtf8(std::string_view text);
+
+// True when the byte at `at` of `text`, a name that is not valid UTF-8 and begins at a
+// character, is the second byte of a double-byte character of the system's code page (the
+// code page TextAsUtf8 takes): such a byte may have the value of "\" (Shift-JIS "表" is
+// 95 5C) and is then no separator.
+bool IsTrailByte(std::string_view text, size_t at);
+
+// Writes `text`, a message as ConsoleText gives it, to `stream` (stdout or stderr), without
+// a flush of its own: true when every byte was written. On Windows, when the stream is a
+// console window, the text goes out in UTF-16 with WriteConsoleW (after what the stream holds
+// already), so that every name shows as it is whatever the console's code page; redirected to
+// a file or a pipe, and on POSIX, the bytes go through the stream as they are.
+bool WriteStream(std::FILE* stream, std::string_view text);
 // True when standard error goes to, or standard input comes from, a terminal (a console
 // window on Windows).
 bool StdErrIsTerminal();
@@ -140,7 +160,9 @@ class tDirectory {
   std::string path_;
   tNewFiles newFiles_;
   intptr_t handle_ = -1;
-  int openError_ = 0;     // why the directory could not be opened
+  // Why the directory could not be opened; on Windows, with a handle, why its final path
+  // could not be told.
+  int openError_ = 0;
   std::string realPath_;  // where the directory really is, links resolved (Windows)
   // Learnt once for the run (POSIX): the process number, what a file made in the directory
   // gets without being told (owner, group, the permission bits the umask takes away), and
@@ -182,8 +204,10 @@ bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::str
 void RemoveFilesBeneath(const tDirectory& dir, const std::string& relFolder,
                         bool (*remove)(std::string_view));
 
-// Why a file beneath a directory could not be opened for reading.
-enum class tOpenResult { Opened, Missing, Outside, Unreadable };
+// Why a file beneath a directory could not be opened for reading. Unresolved: the system
+// could not say where the file really lies (Windows: its final path), so whether it is
+// beneath the directory is not known; tInputFile::OpenError says why.
+enum class tOpenResult { Opened, Missing, Outside, Unreadable, Unresolved };
 
 // A file opened for reading. Read gives the number of bytes read, 0 at the end, -1 on error;
 // sizes are 64 bits on both builds (a read may give fewer bytes than asked, as the system's
@@ -202,10 +226,13 @@ class tInputFile {
   void Close();
   // The file's size when it was opened: what a reader of the whole file may expect.
   uint64_t SizeAtOpen() const { return size_; }
+  // The system's error code of an open that gave Unresolved.
+  int OpenError() const { return error_; }
 
  private:
   intptr_t handle_ = -1;
   uint64_t size_ = 0;
+  int error_ = 0;
 };
 
 // A new file written beside `target` and then renamed over it: the way a page is replaced

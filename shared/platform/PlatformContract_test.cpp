@@ -21,7 +21,10 @@
 // `target` (relative to the link's folder, "/"-separated), with an empty result, or why none
 // could be made; whether `path` is a symbolic link itself.
 bool MakeFifo(const std::string& path);
-std::string MakeLink(const std::string& target, const std::string& link, bool folder);
+// With `asEntry`, the link must show as an entry of its own, also where it leads nowhere
+// (under Wine a Linux link shows as what it leads to, and not at all when that is nothing).
+std::string MakeLink(const std::string& target, const std::string& link, bool folder,
+                     bool asEntry = false);
 bool IsLink(const std::string& path);
 // Makes the file at `path` read-only as the platform keeps it (POSIX: mode 0440, and, for
 // root, another owner; Windows: the read-only attribute), and tells afterwards whether a
@@ -29,6 +32,9 @@ bool IsLink(const std::string& path);
 // read-only attribute): empty when so, else what is amiss.
 void MakeReadOnly(const std::string& path);
 std::string SavedWritableAndKept(const std::string& path);
+// Removes the links MakeLink made that the test's own clean-up cannot (under Wine, the Linux
+// links, which Wine cannot remove once they lead nowhere).
+void RemoveLinks();
 
 namespace {
 
@@ -52,6 +58,7 @@ class tBeneath : public ::testing::Test {
     WriteFileBytes(Help + P("real/in.htm"), "in\n");
     WriteFileBytes(Outside + "x.htm", "out\n");
   }
+  void TearDown() override { RemoveLinks(); }
   tScopedTempDir root;
   const std::string Help = root.Path() + P("help/");
   const std::string Outside = root.Path() + P("outside/");
@@ -152,12 +159,14 @@ TEST_F(tBeneath, AFileIsMadeOnlyWhereNoEntryIs) {
     return std::string();
   };
   const auto linkOut = [](const std::string& path) {
-    return MakeLink("../outside/573.png", path, false);
+    return MakeLink("../outside/573.png", path, false, true);
   };
   const auto linkToFile = [](const std::string& path) {
-    return MakeLink("../outside/x.htm", path, false);
+    return MakeLink("../outside/x.htm", path, false, true);
   };
-  const auto folderOut = [](const std::string& path) { return MakeLink("../outside", path, true); };
+  const auto folderOut = [](const std::string& path) {
+    return MakeLink("../outside", path, true, true);
+  };
   const struct {
     const char* Name;
     std::string (*Before)(const std::string&);     // what is there first

@@ -2,6 +2,9 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <map>
 
@@ -18,7 +22,11 @@
 #include "InjectedFault.h"
 #include "Platform.h"
 #include "TempName.h"
+#include "Utf8.h"
 
+#ifdef __APPLE__
+#include <xlocale.h>  // nl_langinfo_l, uselocale
+#endif
 #ifdef __linux__
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -102,6 +110,70 @@ std::string RawCommandLine(int argc, char** argv) {
 
 std::string ConsoleText(std::string_view text) {
   return std::string(text);
+}
+
+// `text` converted from the character set of the user's locale to UTF-8 in `out`; false when
+// the locale names none but UTF-8 or the text is not valid in it. The process's own locale
+// stays "C": only this conversion looks at the user's.
+static bool FromLocaleCharset(std::string_view text, std::string& out) {
+  const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (user == static_cast<locale_t>(0)) return false;
+  const std::string charset = nl_langinfo_l(CODESET, user);
+  freelocale(user);
+  if (charset.empty() || charset == "UTF-8") return false;
+  const iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out.assign(4 * text.size(), '\0');
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* to = out.data();
+  size_t outLeft = out.size();
+  const bool done = iconv(cd, &in, &inLeft, &to, &outLeft) != static_cast<size_t>(-1) &&
+                    iconv(cd, nullptr, nullptr, &to, &outLeft) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return done && inLeft == 0 && IsValidUtf8(out);
+}
+
+std::string TextAsUtf8(std::string_view text) {
+  if (IsValidUtf8(text)) return std::string(text);
+  std::string out;
+  if (FromLocaleCharset(text, out)) return out;
+  out.clear();
+  for (const char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | (b >> 6));
+      out += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool IsTrailByte(std::string_view text, size_t at) {
+  if (at >= text.size() || IsValidUtf8(text)) return false;
+  const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (user == static_cast<locale_t>(0)) return false;
+  const locale_t old = uselocale(user);
+  std::mbstate_t state{};
+  size_t i = 0;
+  while (i < at) {
+    size_t n = std::mbrlen(text.data() + i, text.size() - i, &state);
+    if (n == 0 || n > text.size() - i) {  // a NUL, or no character of the locale's set
+      n = 1;
+      state = std::mbstate_t{};
+    }
+    i += n;
+  }
+  uselocale(old);
+  freelocale(user);
+  return i > at;
+}
+
+bool WriteStream(std::FILE* stream, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
 const char kConsoleLineEnd[] = "\n";

@@ -24,9 +24,11 @@ bool MakeFifo(const std::string& path) {
   return mkfifo(path.c_str(), 0644) == 0;
 }
 
-std::string MakeLink(const std::string& target, const std::string& link, bool) {
+std::string MakeLink(const std::string& target, const std::string& link, bool, bool) {
   return symlink(target.c_str(), link.c_str()) == 0 ? "" : plat::LastErrorText();
 }
+
+void RemoveLinks() {}  // the test's own clean-up removes them
 
 bool IsLink(const std::string& path) {
   struct stat st;

@@ -120,7 +120,22 @@ TEST(Platform, LargeBlockIsZeroedAndWritable) {
   plat::FreeLargeBlock(nullptr, size);  // like delete of nullptr: nothing
 }
 
-// Runs that write hold a directory alone, checks share it; the lock leaves nothing behind.
+// Output that goes to a file (or a pipe) keeps its bytes, names in UTF-8 included, on both
+// platforms; only a Windows console window gets the text in UTF-16.
+TEST(WriteStream, ToAFileTheBytesAreKept) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const std::string text = "\xE8\xA1\xA8\xE7\xA4\xBA.htm does not exist.\r\n";
+  EXPECT_TRUE(plat::WriteStream(file, text));
+  std::rewind(file);
+  char back[64] = {};
+  EXPECT_EQ(std::fread(back, 1, sizeof back, file), text.size());
+  EXPECT_EQ(std::string(back, text.size()), text);
+  std::fclose(file);
+}
+
+// Runs that write hold a directory alone, checks share it; the lock leaves nothing behind,
+// and a file of the user's own that has the name of the Windows lock file stays as it is.
 TEST(DirectoryLock, ExclusiveAloneSharedTogether) {
   using L = plat::tDirectoryLock;
   const struct {
@@ -133,18 +148,25 @@ TEST(DirectoryLock, ExclusiveAloneSharedTogether) {
       {"exclusive beside shared", L::Shared, L::Exclusive, L::Busy},
       {"shared beside shared", L::Shared, L::Shared, L::Taken},
   };
-  tScopedTempDir dir;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    L second;
-    {
-      L first;
-      ASSERT_EQ(first.Try(dir.Path(), c.held), L::Taken);
-      EXPECT_EQ(second.Try(dir.Path(), c.asked), c.result);
+  for (const bool usersOwn : {false, true}) {
+    SCOPED_TRACE(usersOwn ? "with the user's own .helptools.lock" : "in an empty directory");
+    tScopedTempDir dir;
+    if (usersOwn) WriteFileBytes(dir.Path() + ".helptools.lock", "mine");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      L second;
+      {
+        L first;
+        ASSERT_EQ(first.Try(dir.Path(), c.held), L::Taken);
+        EXPECT_EQ(second.Try(dir.Path(), c.asked), c.result);
+      }
+      EXPECT_EQ(second.Try(dir.Path(), c.asked), L::Taken);
     }
-    EXPECT_EQ(second.Try(dir.Path(), c.asked), L::Taken);
+    EXPECT_EQ(ListNames(dir.Path()), usersOwn ? ".helptools.lock" : "");
+    if (usersOwn) {
+      EXPECT_EQ(ReadFileBytes(dir.Path() + ".helptools.lock"), "mine");
+    }
   }
-  EXPECT_EQ(ListNames(dir.Path()), "");
 }
 
 TEST(DirectoryLock, AMissingDirectoryCannotBeLocked) {

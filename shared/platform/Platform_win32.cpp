@@ -59,6 +59,11 @@ static std::wstring Wide(std::string_view text) {
   bool anyUtf8 = false;
   for (size_t at = 0; at <= text.size();) {
     size_t end = text.find_first_of("\\/", at);
+    // A "\" that is the second byte of an ANSI character is none.
+    while (end != std::string_view::npos && end > at && text[end] == '\\' &&
+           !IsValidUtf8(text.substr(at, end - at)) && IsTrailByte(text.substr(at), end - at)) {
+      end = text.find_first_of("\\/", end + 1);
+    }
     if (end == std::string_view::npos) end = text.size();
     segments.push_back(text.substr(at, end - at));
     anyUtf8 = anyUtf8 || (!IsAscii(segments.back()) && IsValidUtf8(segments.back()));
@@ -79,6 +84,27 @@ static std::wstring Wide(std::string_view text) {
 static std::string Narrow(std::wstring_view text) {
   return Utf16ToUtf8(
       std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
+
+// A path as the system's calls take it. A full path longer than the calls take by default
+// (MAX_PATH, or 248 for a folder) gets its "\\?\" form, full and with "\" only, which has
+// no such limit; any other path goes as it is.
+static std::wstring SystemPath(std::string_view path) {
+  std::wstring wide = Wide(path);
+  // A short full path, the common case, needs no look at the current folder.
+  const bool full =
+      (wide.size() >= 3 && wide[1] == L':' && (wide[2] == L'\\' || wide[2] == L'/')) ||
+      wide.starts_with(L"\\\\");
+  if ((full && wide.size() < 240 && wide.find(L"..") == std::wstring::npos) ||
+      wide.starts_with(L"\\\\?\\"))
+    return wide;
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return wide;
+  std::wstring out(n, L'\0');
+  out.resize(GetFullPathNameW(wide.c_str(), n, out.data(), nullptr));
+  if (out.size() < 240) return wide;
+  if (out.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + out.substr(2);
+  return L"\\\\?\\" + out;
 }
 
 // --- Process ------------------------------------------------------------------------------
@@ -142,6 +168,44 @@ std::string ConsoleText(std::string_view text) {
   return IsValidUtf8(text) ? std::string(text) : Narrow(Wide(text));
 }
 
+bool IsTrailByte(std::string_view text, size_t at) {
+  if (at >= text.size() || IsValidUtf8(text)) return false;
+  size_t i = 0;
+  while (i < at) {
+    const bool lead = IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(text[i]));
+    i += lead && i + 1 < text.size() ? 2 : 1;
+  }
+  return i > at;
+}
+
+std::string TextAsUtf8(std::string_view text) {
+  if (IsValidUtf8(text)) return std::string(text);
+  std::wstring wide;
+  AppendDecoded(CP_ACP, text, wide);
+  return Narrow(wide);
+}
+
+bool WriteStream(std::FILE* stream, std::string_view text) {
+  const DWORD which = stream == stdout   ? STD_OUTPUT_HANDLE
+                      : stream == stderr ? STD_ERROR_HANDLE
+                                         : 0;
+  HANDLE h = which ? GetStdHandle(which) : INVALID_HANDLE_VALUE;
+  DWORD mode;
+  if (h == INVALID_HANDLE_VALUE || h == nullptr || !GetConsoleMode(h, &mode))
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  // A console window: UTF-16 goes to it as it is, whatever its code page.
+  if (std::fflush(stream) != 0) return false;
+  const std::wstring wide = Wide(text);
+  for (size_t at = 0; at < wide.size();) {
+    // Console writes are taken in pieces of a few thousand characters at the most.
+    const DWORD piece = static_cast<DWORD>(std::min<size_t>(wide.size() - at, 8192));
+    DWORD done = 0;
+    if (!WriteConsoleW(h, wide.data() + at, piece, &done, nullptr) || done == 0) return false;
+    at += done;
+  }
+  return true;
+}
+
 const char kConsoleLineEnd[] = "\r\n";
 
 bool StdErrIsTerminal() {
@@ -179,7 +243,7 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
-  DWORD attrs = GetFileAttributesW(Wide(path).c_str());
+  DWORD attrs = GetFileAttributesW(SystemPath(path).c_str());
   return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -217,24 +281,33 @@ tDirectoryLock::tResult tDirectoryLock::Try(const std::string& dir, tMode mode) 
   Release();
   dir_ = dir;
   mode_ = mode;
-  // An exclusive holder shares the file with nobody; shared holders with each other. Each
-  // may delete it, so that it goes when the last holder closes it, also a killed one.
+  // An exclusive holder shares the file with nobody; shared holders with each other. The run
+  // that makes the file may delete it, so that it goes when the last holder closes it, also
+  // a killed one. A file of that name that no run of ours made (one of the user's, or left
+  // by a crash of the machine) is held the same way and left as it is.
   const bool exclusive = mode == Exclusive;
-  const std::string path = dir + kLockFileName;
-  HANDLE h =
-      CreateFileW(Wide(path).c_str(), GENERIC_READ | DELETE | (exclusive ? GENERIC_WRITE : 0),
-                  exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (h != INVALID_HANDLE_VALUE) {
-    handle_ = reinterpret_cast<intptr_t>(h);
-    return Taken;
+  const DWORD share = exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_DELETE;
+  const std::wstring path = SystemPath(dir + kLockFileName);
+  DWORD err = ERROR_FILE_NOT_FOUND;
+  // The file may go or come between the two opens: a few turns settle it.
+  for (int turn = 0; turn < 3 && err == ERROR_FILE_NOT_FOUND; ++turn) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | DELETE | (exclusive ? GENERIC_WRITE : 0),
+                           share, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+      h = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (h != INVALID_HANDLE_VALUE) {
+      handle_ = reinterpret_cast<intptr_t>(h);
+      return Taken;
+    }
+    err = GetLastError();
   }
-  const DWORD err = GetLastError();
   if (err == ERROR_SHARING_VIOLATION) return Busy;
   // A file that a holder has closed while another still holds it refuses every open until
   // it is gone: still busy. A directory where it cannot be made cannot be locked.
-  if (err == ERROR_ACCESS_DENIED &&
-      GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (err == ERROR_ACCESS_DENIED && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
     const DWORD why = GetLastError();
     if (why != ERROR_FILE_NOT_FOUND && why != ERROR_PATH_NOT_FOUND) return Busy;
   }
@@ -252,13 +325,13 @@ tDirectoryLock::tResult tDirectoryLock::Wait() {
 }
 
 bool RemoveFile(const std::string& path) {
-  return DeleteFileW(Wide(path).c_str()) != 0;
+  return DeleteFileW(SystemPath(path).c_str()) != 0;
 }
 
 std::vector<std::string> ListDirectory(const std::string& pattern) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW data;
-  HANDLE h = FindFirstFileW(Wide(pattern).c_str(), &data);
+  HANDLE h = FindFirstFileW(SystemPath(pattern).c_str(), &data);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
     names.push_back(Narrow(data.cFileName));
@@ -286,6 +359,25 @@ std::string LastErrorText() {
 
 // --- Files beneath a directory -----------------------------------------------------------
 
+// The final path of `h` from its object name, "\??\C:\..." given as "\\?\C:\...", for a
+// path too long for GetFinalPathNameByHandleW under Wine; empty for a name of another form.
+static std::wstring LongFinalPath(HANDLE h) {
+  std::vector<ULONGLONG> buffer(8192);  // 64 KiB, room for the longest path
+  ULONG size = 0;
+  auto* info = reinterpret_cast<OBJECT_NAME_INFORMATION*>(buffer.data());
+  if (NtQueryObject(h, ObjectNameInformation, info,
+                    static_cast<ULONG>(buffer.size() * sizeof(ULONGLONG)), &size) < 0) {
+    SetLastError(ERROR_MORE_DATA);
+    return {};
+  }
+  const std::wstring_view name(info->Name.Buffer, info->Name.Length / sizeof(wchar_t));
+  if (!name.starts_with(L"\\??\\")) {
+    SetLastError(ERROR_MORE_DATA);
+    return {};
+  }
+  return L"\\\\?\\" + std::wstring(name.substr(4));
+}
+
 // Where the open file or folder `h` really is, links and junctions resolved ("\\?\C:\..." or
 // "\\?\UNC\..."); empty where the system cannot say (a device).
 static std::wstring FinalPath(HANDLE h) {
@@ -293,6 +385,9 @@ static std::wstring FinalPath(HANDLE h) {
   for (;;) {
     const DWORD n = GetFinalPathNameByHandleW(h, out.data(), static_cast<DWORD>(out.size()),
                                               FILE_NAME_NORMALIZED);
+    // Windows gives the size a longer path needs; Wine fails with ERROR_MORE_DATA for any
+    // path longer than MAX_PATH, whose final path is then asked of the handle's object name.
+    if (n == 0 && GetLastError() == ERROR_MORE_DATA) return LongFinalPath(h);
     if (n == 0) return {};
     if (n < out.size()) {
       out.resize(n);
@@ -323,7 +418,8 @@ static bool RelativeTo(std::wstring_view base, std::wstring_view path, std::wstr
 // Opens or makes `name` (names separated by "\") in the folder that `folder` holds open, by
 // the handle, not by a path: 0 and the handle in `out`, or the system's error code.
 static DWORD OpenIn(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
-                    ULONG disposition, ULONG options, HANDLE& out) {
+                    ULONG disposition, ULONG options, HANDLE& out,
+                    ULONG attributes = FILE_ATTRIBUTE_NORMAL) {
   UNICODE_STRING text;
   text.Buffer = const_cast<wchar_t*>(name.c_str());
   text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
@@ -332,8 +428,8 @@ static DWORD OpenIn(HANDLE folder, const std::wstring& name, ACCESS_MASK access,
   InitializeObjectAttributes(&attrs, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
   IO_STATUS_BLOCK io{};
   const NTSTATUS status =
-      NtCreateFile(&out, access | SYNCHRONIZE, &attrs, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
-                   disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+      NtCreateFile(&out, access | SYNCHRONIZE, &attrs, &io, nullptr, attributes, share, disposition,
+                   options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
   if (status >= 0) return 0;
   out = INVALID_HANDLE_VALUE;
   return RtlNtStatusToDosError(status);
@@ -353,15 +449,19 @@ static DWORD AttributesIn(HANDLE folder, const std::wstring& name) {
   return ok ? info.FileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
-// Gives the entry `name` in `folder` the attributes `attrs` (FILE_ATTRIBUTE_NORMAL for none).
-static void SetAttributesIn(HANDLE folder, const std::wstring& name, DWORD attrs) {
+// Gives the entry `name` in `folder` the attributes `attrs` (FILE_ATTRIBUTE_NORMAL for none):
+// 0, or the system's error code.
+static DWORD SetAttributesIn(HANDLE folder, const std::wstring& name, DWORD attrs) {
   HANDLE h;
-  if (OpenIn(folder, name, FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, h))
-    return;
+  const DWORD err =
+      OpenIn(folder, name, FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, h);
+  if (err != 0) return err;
   FILE_BASIC_INFO info{};
   info.FileAttributes = attrs;
-  SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
+  const BOOL set = SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
+  const DWORD why = set ? 0 : GetLastError();
   CloseHandle(h);
+  return why;
 }
 
 // Removes the file `name` in `folder` (a link itself, never what it leads to).
@@ -372,14 +472,16 @@ static void RemoveIn(HANDLE folder, const std::wstring& name) {
     CloseHandle(h);
 }
 
-// Makes the file `name` in `folder`, new, held with no sharing, for writing. A file of that
-// name can only be a leftover of a run of ours with this process number: it goes.
+// Makes the file `name` in `folder`, new and hidden, held with no sharing, for writing. A
+// file of that name can only be a leftover of a run of ours with this process number: it
+// goes.
 static DWORD CreateIn(HANDLE folder, const std::wstring& name, HANDLE& out) {
   const ULONG options = FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT;
-  DWORD err = OpenIn(folder, name, GENERIC_WRITE, 0, FILE_CREATE, options, out);
+  DWORD err =
+      OpenIn(folder, name, GENERIC_WRITE, 0, FILE_CREATE, options, out, FILE_ATTRIBUTE_HIDDEN);
   if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) {
     RemoveIn(folder, name);
-    err = OpenIn(folder, name, GENERIC_WRITE, 0, FILE_CREATE, options, out);
+    err = OpenIn(folder, name, GENERIC_WRITE, 0, FILE_CREATE, options, out, FILE_ATTRIBUTE_HIDDEN);
   }
   return err;
 }
@@ -408,7 +510,7 @@ tDirectory::tDirectory(const std::string& path, tNewFiles newFiles)
     : path_(path), newFiles_(newFiles) {
   // Shared for everything: the run must not keep others from renaming or removing the
   // folder, as POSIX does not either.
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+  HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     openError_ = static_cast<int>(GetLastError());
@@ -416,6 +518,7 @@ tDirectory::tDirectory(const std::string& path, tNewFiles newFiles)
   }
   handle_ = reinterpret_cast<intptr_t>(h);
   realPath_ = Narrow(FinalPath(h));
+  if (realPath_.empty()) openError_ = static_cast<int>(GetLastError());
 }
 
 tDirectory::~tDirectory() {
@@ -429,9 +532,10 @@ tInputFile::~tInputFile() {
 }
 
 // Opens `path` for reading, following links; FILE_FLAG_BACKUP_SEMANTICS lets a folder open
-// too, so that the caller can tell it apart.
+// too, so that the caller can tell it apart. Shared for everything, as POSIX keeps nobody
+// out: an editor or a virus scanner may open, save or delete the page meanwhile.
 static HANDLE OpenForReading(const std::string& path, DWORD flags) {
-  return CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  return CreateFileW(SystemPath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                      flags, nullptr);
 }
 
@@ -475,8 +579,15 @@ tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& re
     result = tOpenResult::Missing;  // a folder, as on POSIX
   } else if (!disk) {
     result = tOpenResult::Unreadable;  // a device or a pipe
-  } else if (!RelativeTo(Wide(dir.realPath_), FinalPath(h), rel)) {
-    result = tOpenResult::Outside;
+  } else {
+    // A final path the system cannot give says nothing about where the file is.
+    const std::wstring final = FinalPath(h);
+    if (final.empty() || dir.realPath_.empty()) {
+      error_ = final.empty() ? static_cast<int>(GetLastError()) : dir.openError_;
+      result = tOpenResult::Unresolved;
+    } else if (!RelativeTo(Wide(dir.realPath_), final, rel)) {
+      result = tOpenResult::Outside;
+    }
   }
   if (result != tOpenResult::Opened) {
     Close();
@@ -619,30 +730,58 @@ void tReplacementFile::Write(const char* data, size_t size) {
   }
 }
 
+// True when the file `name` in `folder` is held open by a program that shares it for no
+// deletion, which keeps it from being replaced.
+static bool HeldOpen(HANDLE folder, const std::wstring& name) {
+  HANDLE h;
+  const DWORD err = OpenIn(folder, name, DELETE, kShareAll, FILE_OPEN,
+                           FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, h);
+  if (err == 0) CloseHandle(h);
+  return err == ERROR_SHARING_VIOLATION;
+}
+
+// How long a replacement waits for a page that another program holds open: as build tools
+// on Windows do, long enough for a virus scanner or an indexer to let go.
+static const DWORD kHeldOpenWaitMs = 2000;
+
 void tReplacementFile::Commit() {
   HANDLE h = reinterpret_cast<HANDLE>(handle_);
   handle_ = -1;
   if (!CloseFile(h)) Fail("Cannot write file", AbsolutePath(target_), GetLastError());
-  // A read-only, hidden or system target refuses to be replaced: clear its attributes for
-  // the move, then give the new file the old ones without the read-only bit.
   HANDLE folder = reinterpret_cast<HANDLE>(dir_);
-  const std::wstring name = Wide(name_);
+  const std::wstring name = Wide(name_), temp = Wide(temp_);
   const DWORD attrs = AttributesIn(folder, name);
   const bool existed = attrs != INVALID_FILE_ATTRIBUTES;
   if (existed && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
     Fail("Cannot replace file", AbsolutePath(target_), ERROR_ACCESS_DENIED);
   }
-  if (existed) SetAttributesIn(folder, name, FILE_ATTRIBUTE_NORMAL);
-  if (!RenameFile(folder, Wide(temp_), name)) {
+  // The new file takes the page's attributes, without the read-only bit, before it takes its
+  // place (and so is no longer hidden, unless the page is): a run killed at any moment leaves
+  // a hidden or system page as it was. A read-only page refuses to be replaced: only that
+  // bit is cleared, and put back when the replacement fails.
+  const DWORD keep = existed ? attrs & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY) : 0;
+  SetAttributesIn(folder, temp, keep ? keep : FILE_ATTRIBUTE_NORMAL);
+  const bool readOnly = existed && (attrs & FILE_ATTRIBUTE_READONLY);
+  // A page that another program holds open is tried again for a while (its read-only bit too:
+  // Wine refuses to change it while the page is held).
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    const DWORD cleared =
+        readOnly ? SetAttributesIn(folder, name, keep ? keep : FILE_ATTRIBUTE_NORMAL) : 0;
+    if (RenameFile(folder, temp, name)) break;
     const DWORD err = GetLastError();
-    if (existed) SetAttributesIn(folder, name, attrs);
+    const bool held = err == ERROR_SHARING_VIOLATION ||
+                      (err == ERROR_ACCESS_DENIED &&
+                       (cleared == ERROR_SHARING_VIOLATION || HeldOpen(folder, name)));
+    if (held && GetTickCount64() - start < kHeldOpenWaitMs) {
+      Sleep(50);
+      continue;
+    }
+    if (readOnly) SetAttributesIn(folder, name, attrs);
+    if (held) throw tFatalError("\"" + AbsolutePath(target_) + "\" is in use by another program.");
     Fail("Cannot replace file", AbsolutePath(target_), err);
   }
   committed_ = true;
-  if (existed) {
-    const DWORD keep = attrs & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-    SetAttributesIn(folder, name, keep ? keep : FILE_ATTRIBUTE_NORMAL);
-  }
 }
 
 // --- New files and clean-up beneath a directory -----------------------------------------
@@ -712,25 +851,39 @@ bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::str
   Fail("Cannot write file", AbsolutePath(target), err);
 }
 
+// The names of the files (no folders) in the folder that `folder` holds open, listed through
+// that handle: the folder that was checked, whatever its path leads to by now.
+static std::vector<std::wstring> FileNamesIn(HANDLE folder) {
+  std::vector<std::wstring> names;
+  std::vector<LONGLONG> buffer(8192);  // 64 KiB, aligned as the entries need
+  const DWORD size = static_cast<DWORD>(buffer.size() * sizeof(LONGLONG));
+  FILE_INFO_BY_HANDLE_CLASS next = FileIdBothDirectoryRestartInfo;
+  while (GetFileInformationByHandleEx(folder, next, buffer.data(), size)) {
+    next = FileIdBothDirectoryInfo;
+    const char* at = reinterpret_cast<const char*>(buffer.data());
+    for (;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      if (!(entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        names.emplace_back(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  return names;
+}
+
 void RemoveFilesBeneath(const tDirectory& dir, const std::string& relFolder,
                         bool (*remove)(std::string_view)) {
-  // The folder as the pages' saves reach it; the listing by its path only gives the names,
-  // each removed through the folder's handle.
+  // The folder as the pages' saves reach it, listed and cleared through its handle.
   HANDLE folder = reinterpret_cast<HANDLE>(dir.handle_);
   if (dir.handle_ == -1 ||
       (!relFolder.empty() && OpenFolderBeneath(folder, dir.realPath_, relFolder, folder) != 0))
     return;
-  std::vector<std::wstring> names;  // the whole listing first, then the removals
-  WIN32_FIND_DATAW data;
-  HANDLE list = FindFirstFileW(Wide(dir.Path() + relFolder + "*").c_str(), &data);
-  if (list != INVALID_HANDLE_VALUE) {
-    do {
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && remove(Narrow(data.cFileName)))
-        names.emplace_back(data.cFileName);
-    } while (FindNextFileW(list, &data));
-    FindClose(list);
+  // The whole listing first, then the removals.
+  std::vector<std::wstring> names = FileNamesIn(folder);
+  for (const std::wstring& name : names) {
+    if (remove(Narrow(name))) RemoveIn(folder, name);
   }
-  for (const std::wstring& name : names) RemoveIn(folder, name);
   if (!relFolder.empty()) CloseHandle(folder);
 }
 

@@ -1,6 +1,6 @@
 #include "Utf8.h"
 
-static void Put(std::string& out, char32_t cp) {
+void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -30,7 +30,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;  // a surrogate without its partner
     }
-    Put(out, c);
+    AppendUtf8(out, c);
   }
   return out;
 }

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// Appends the UTF-8 form of `cp` (up to U+10FFFF; a surrogate gets its three-byte form).
+void AppendUtf8(std::string& out, char32_t cp);
+
 // Surrogate pairs are combined; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 

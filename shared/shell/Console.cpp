@@ -13,9 +13,10 @@ namespace {
 // end is written as it is given.
 class tStdConsole : public tConsole {
  public:
+  // A console window gets the text in UTF-16 where the platform needs that to show every
+  // name (plat::WriteStream); a file or a pipe gets the bytes.
   bool Write(std::string_view text) override {
-    const std::string out = plat::ConsoleText(text);
-    return std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+    return plat::WriteStream(stdout, plat::ConsoleText(text));
   }
   bool Flush() override { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
   tReadResult ReadLine(std::string& line) override {
@@ -34,8 +35,7 @@ class tStdConsole : public tConsole {
   }
   bool InputIsTerminal() override { return plat::StdInIsTerminal(); }
   void WriteError(std::string_view text) override {
-    const std::string out = plat::ConsoleText(text);
-    std::fwrite(out.data(), 1, out.size(), stderr);
+    plat::WriteStream(stderr, plat::ConsoleText(text));
     std::fflush(stderr);
   }
 };

@@ -190,6 +190,7 @@ void tTxtFile::Clear() {
   head_ = tail_ = current_ = NewRec();
   FileName = "Untitled.Txt";
   Spot = {};
+  Form = tTextForm::Bytes;
   count_ = 0;
   lineNo_ = 0;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "TextForm.h"
 
 // A line's bytes. They live in the text store of the document that holds the line, so a
 // line costs its record and its bytes and no allocation of its own.
@@ -119,9 +120,10 @@ class tTxtFile {
   // `relPath`), which Save then replaces where it was found. A failed read gives
   // Unreadable; anything but Opened must not be saved.
   plat::tOpenResult LoadBeneath(const plat::tDirectory& dir, const std::string& relPath);
-  // Writes every line followed by CR LF over the file that LoadBeneath found; the page keeps
-  // its old bytes unless every byte was written. Throws tFatalError naming the file and the
-  // reason, also for a document that LoadBeneath did not load.
+  // Writes every line followed by CR LF over the file that LoadBeneath found, in UTF-16 when
+  // the file was read so; the page keeps its old bytes unless every byte was written. Throws
+  // tFatalError naming the file and the reason, also for a document that LoadBeneath did
+  // not load.
   void Save();
 
   bool FindNext(std::string_view fragment);
@@ -147,6 +149,9 @@ class tTxtFile {
   std::string FileName;
   // Where LoadBeneath found the file; no directory after Load and Clear.
   plat::tFileSpot Spot;
+  // The form the file was read in (Bytes after Clear). A UTF-16 file's lines are its text
+  // in UTF-8; a file that is NotText is loaded as bytes, but must not be worked on.
+  tTextForm Form = tTextForm::Bytes;
 
  private:
   void Unlink(strrec* rec);

@@ -79,6 +79,19 @@ bool tTxtFile::ReadAllLines(plat::tInputFile& in) {
   in.Close();
   // After a failed read the bytes in hand may be cut short: none of them become lines.
   char* to = bytes;
+  if (ok) Form = TextFormOf(std::string_view(bytes, have));
+  if (ok && IsUtf16(Form)) {
+    // The lines are the text in UTF-8, which may take more room than the file: the bytes
+    // read go back to the store, and each line is copied in.
+    std::string text;
+    DecodeUtf16(std::string_view(bytes, have), Form, text);
+    KeepRead(bytes);
+    ForEachFileLine(text, [&](std::string_view line) {
+      if (count_ == INT32_MAX) throw TooLarge(FileName);
+      InsertLine(line);
+    });
+    return true;
+  }
   if (ok) {
     ForEachFileLine(std::string_view(bytes, have), [&](std::string_view line) {
       // Lines are counted in 32 bits.
@@ -100,7 +113,17 @@ void tTxtFile::Save() {
   if (head_) {
     SetMark();
     auto out = std::make_unique<tOutputFile_File>(Spot);
-    for (strrec* rec = head_->next; rec; rec = rec->next) out->WriteLine(rec->text);
+    if (IsUtf16(Form)) {
+      std::string text;
+      for (strrec* rec = head_->next; rec; rec = rec->next) {
+        text.append(rec->text.View());
+        text += "\r\n";
+      }
+      const std::string bytes = EncodeUtf16(text, Form);
+      out->WriteBlock(bytes.data(), bytes.size());
+    } else {
+      for (strrec* rec = head_->next; rec; rec = rec->next) out->WriteLine(rec->text);
+    }
     out->Commit();
     GoToMark();
   }

@@ -51,6 +51,34 @@ TEST(TxtFileLoad, LinesFromBytes) {
   }
 }
 
+// A UTF-16 file loads as the lines of its text in UTF-8 and is saved as the UTF-8 twin is,
+// CR LF line ends included, encoded in UTF-16 with the file's own mark.
+TEST(TxtFileLoad, Utf16File) {
+  const std::string twin = "<html>\n<body>\r\n\xE8\xA1\xA8\xE7\xA4\xBA\n";
+  const Lines lines = {"<html>", "<body>", "\xE8\xA1\xA8\xE7\xA4\xBA"};
+  tScopedTempDir dir;
+  const plat::tDirectory folder(dir.Path());
+  const std::string path = dir.Path() + "page.htm";
+  for (tTextForm form : {tTextForm::Utf16Le, tTextForm::Utf16Be}) {
+    WriteFileBytes(path, EncodeUtf16(twin, form));
+    tTxtFile d;
+    EXPECT_EQ(d.LoadBeneath(folder, "page.htm"), plat::tOpenResult::Opened);
+    EXPECT_EQ(d.Form, form);
+    EXPECT_EQ(DocLines(d), lines);
+    EXPECT_EQ(d.LineNo(), 3);
+    d.Save();
+    EXPECT_EQ(ReadFileBytes(path),
+              EncodeUtf16("<html>\r\n<body>\r\n\xE8\xA1\xA8\xE7\xA4\xBA\r\n", form));
+    d.Clear();
+    EXPECT_EQ(d.Form, tTextForm::Bytes);
+  }
+  // NUL bytes without a mark still load as they are; the form tells the caller.
+  WriteFileBytes(path, std::string("a\0b\n", 4));
+  tTxtFile d;
+  EXPECT_TRUE(d.Load(path));
+  EXPECT_EQ(d.Form, tTextForm::NotText);
+}
+
 // The 64000-byte read blocks must not show in the result.
 TEST(TxtFileLoad, BlockBoundaries) {
   const size_t kBlock = 64000;

@@ -42,8 +42,11 @@ tScopedTempDir::tScopedTempDir(const std::string& base) {
 tScopedTempDir::~tScopedTempDir() {
   std::error_code ec;
   // Read-only entries would stop the removal on Windows: make everything writable first.
-  for (auto& e : fs::recursive_directory_iterator(path_, ec))
-    fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  // A destructor must not throw: every step takes an error code (a path the system cannot
+  // take, one too long for Windows, ends the walk).
+  fs::recursive_directory_iterator it(path_, ec), end;
+  for (std::error_code each; !ec && it != end; it.increment(ec))
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, each);
   fs::remove_all(path_, ec);
 }
 
