@@ -55,30 +55,41 @@ std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir, tProblems& 
     return nullptr;
   }
   doc->FileName = "";  // read only, never saved
+  if (!CutToTopicLines(*doc, kTocName, problems)) return nullptr;
+  return doc;
+}
 
-  if (!DropHeader(*doc)) {
-    problems.Report("No topics found in toc.htm");
-    return nullptr;
+bool CutToTopicLines(tTxtFile& doc, std::string_view name, tProblems& problems) {
+  if (!DropHeader(doc)) {
+    problems.Report("No topics found in " + std::string(name));
+    return false;
   }
   // The search starts after the cursor, which stands on the line after the start marker.
-  if (doc->FindNext("<script ")) doc->DeleteToEnd();
+  if (doc.FindNext("<script ")) doc.DeleteToEnd();
 
   for (const char* markup : {"<li class=\"subnodes\">", "<li>", "</li>", "<ul>", "</ul>"}) {
-    doc->RemoveAll(markup);
+    doc.RemoveAll(markup);
   }
-  doc->GoTop();
-  while (doc->FindNext("<ul id=\"")) {
-    doc->DeleteLine();
-    doc->PrevLine();
+  doc.GoTop();
+  while (doc.FindNext("<ul id=\"")) {
+    doc.DeleteLine();
+    doc.PrevLine();
   }
-  StripIdAttributes(*doc);
-  DropTrailingBlankLines(*doc);
+  StripIdAttributes(doc);
+  DropTrailingBlankLines(doc);
 
-  if (doc->Count() == 0) {
-    problems.Report("No topics found in toc.htm");
-    return nullptr;
+  if (doc.Count() == 0) {
+    problems.Report("No topics found in " + std::string(name));
+    return false;
   }
-  return doc;
+  return true;
+}
+
+bool HasStartMarkerLine(const tTxtFile& doc) {
+  for (const strrec* rec = doc.FirstLine(); rec; rec = rec->Next()) {
+    if (BeginsWith(kStartMarker, rec->Text())) return true;
+  }
+  return false;
 }
 
 toclinerec ParseTocLink(std::string_view line) {
