@@ -8,8 +8,9 @@ usage() {
   cat <<'USAGE'
 One entry point for building and testing.
   ./build.sh demo      build both tools and run them on a fresh copy of the sample help set
-  ./build.sh test      install what is missing, build Linux and Windows, run every test,
-                       then the sanitizer build's tests and a short fuzzing run
+  ./build.sh test      install what is missing, build Linux and Windows, run every test
+                       (stamped sets walked in Chromium too), then the sanitizer build's
+                       tests and a short fuzzing run
   ./build.sh build     build the native programs into build/
   ./build.sh package   build release programs and make the .deb and the Windows .zip
 demo and build need only cmake and a C++ compiler (ninja when it is there).
@@ -28,6 +29,7 @@ case "${1:-}" in
   test)
     scripts/install-deps.sh test
     test_native
+    tests/browser/run.sh
     scripts/test-windows.sh
     tests/sanitize.sh
     fuzz/run_smoke.sh

@@ -99,7 +99,7 @@ def measure(a, fs):
     """This run's rows: (measure, result, baseline, baseline result, ratio, limit), where limit
     is the target ratio or, for a row without one here, the text shown in its place."""
     times = {}
-    for name in ("navstamp", "restamp", "vellumfix"):
+    for name in ("navstamp", "restamp", "contents", "vellumfix"):
         times.update(rounds(os.path.join(a.out, name + ".json")))
     rows = []
 
@@ -132,6 +132,9 @@ def measure(a, fs):
            plain, "navstamp %d" % a.small, 0.5)
     timing("navstamp -restamp, %d current pages" % a.small, "navstamp -restamp %d" % a.small,
            "`-check` on the same pages", "navstamp -check %d" % a.small, 1.1)
+    timing("navstamp -toc contents.html -select div.toc, %d pages" % a.large,
+           "navstamp -toc %d" % a.large, "the same order in toc.htm", "navstamp %d" % a.large,
+           1.05)
     timing("vellumfix, %d MiB page" % a.page1, "vellumfix %d MiB" % a.page1, "`cp` of the page",
            "cp %d MiB" % a.page1, copy_limit(12.0))
     timing("vellumfix, %d MiB page" % a.page2, "vellumfix %d MiB" % a.page2,

@@ -72,6 +72,18 @@ fresh() {  # fresh <name>: $W/<name> := $P/<name>
 }
 navstamp_cmd() { echo "$NAVSTAMP -path $W/$1 -y"; }
 vellumfix_cmd() { echo "$VELLUMFIX -path $W/$1"; }
+# The large set's order once more as a contents page, the links inside a <div class="toc">
+# among others outside it, for -toc and -select.
+python3 - "$P/hs$LARGE" <<'PY'
+import re, sys
+toc = open(sys.argv[1] + "/toc.htm", encoding="utf-8", errors="surrogateescape").read()
+links = ['<a href="%s">%s</a>' % m for m in re.findall(r'<a href="([^"]*)"[^>]*>([^<]*)</a>', toc)]
+with open(sys.argv[1] + "/contents.html", "w", encoding="utf-8", errors="surrogateescape") as f:
+    f.write('<!DOCTYPE html>\n<html><head><title>Contents</title></head><body>\n'
+            '<div class="nav"><a href="index.html">Home</a></div>\n<div class="toc"><ul>\n')
+    f.writelines("<li>%s</li>\n" % link for link in links)
+    f.write("</ul></div>\n</body></html>\n")
+PY
 # A stamped copy of the small set for -restamp and -check, made anew by this build.
 rm -rf "$P/st$SMALL" && cp -r "$P/hs$SMALL" "$P/st$SMALL"
 $NAVSTAMP -path "$P/st$SMALL" -y </dev/null >/dev/null
@@ -116,6 +128,12 @@ rounds restamp.json $RUNS \
   "navstamp $SMALL" "$(fresh "hs$SMALL")" "$(navstamp_cmd "hs$SMALL")" \
   "navstamp -restamp $SMALL" "$(fresh "st$SMALL")" "$(navstamp_cmd "st$SMALL") -restamp" \
   "navstamp -check $SMALL" "$(fresh "st$SMALL")" "$NAVSTAMP -path $W/st$SMALL -check"
+
+echo "== navstamp with its order from a contents page, beside the same order in toc.htm"
+rounds contents.json $RUNS \
+  "navstamp $LARGE" "$(fresh "hs$LARGE")" "$(navstamp_cmd "hs$LARGE")" \
+  "navstamp -toc $LARGE" "$(fresh "hs$LARGE")" \
+  "$(navstamp_cmd "hs$LARGE") -toc contents.html -select div.toc"
 
 echo "== vellumfix beside cp"
 mkdir -p "$W/cp$PAGE1"

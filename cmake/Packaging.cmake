@@ -29,7 +29,11 @@ if(WIN32)
   # sources as the Unix manual, so they cannot drift apart; without groff they are left out.
   configure_file(packaging/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-  set(zip_docs ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt)
+  # The HTML parser built into navstamp comes under its own licence and notice.
+  configure_file(third_party/lexbor/LICENSE LICENSE-lexbor.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(third_party/lexbor/NOTICE NOTICE-lexbor.txt @ONLY NEWLINE_STYLE CRLF)
+  set(zip_docs ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
+               ${PROJECT_BINARY_DIR}/LICENSE-lexbor.txt ${PROJECT_BINARY_DIR}/NOTICE-lexbor.txt)
   find_program(HELPTOOLS_GROFF groff)
   if(HELPTOOLS_GROFF)
     foreach(page navstamp vellumfix)

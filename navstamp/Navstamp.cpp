@@ -19,6 +19,8 @@ std::vector<optionrec> NavstampOptions(navswitchrec& switches) {
       {"restamp", {"-restamp"}, false, "", false, &switches.Restamp},
       {"check", {"-check"}, false, "", false, &switches.Check},
       {"strict", {"-strict"}, false, "", false, &switches.Strict},
+      {"toc", {"-toc"}, true, "", false, nullptr, &switches.TocFiles},
+      {"select", {"-select"}, true, "", false, nullptr},
   };
 }
 
@@ -41,6 +43,11 @@ tParserSettings NavstampParserSettings() {
       "                     run would change",
       "   -strict           never wait for Enter; status 2 after a problem or when no",
       "                     page was stamped",
+      "   -toc FILE         the reading order from FILE instead of toc.htm: a contents",
+      "                     page's links, an HTML Help .hhc, or a list of one page a",
+      "                     line; given more than once, the files one after the other",
+      "   -select CSS       with -toc, only the links inside the elements that match",
+      "                     the CSS selector list (\"div.toctree-wrapper\")",
       "   --version         the version and the licence",
       "",
       " Exit status:",
@@ -111,6 +118,11 @@ int NavstampMain(const std::string& commandLine) {
   bool ErrorFlag = parsed.ErrorFlag;
   std::string DirArg = table[0].OptValue;
   std::string Language = table[1].OptValue;
+  const std::string Select = table[7].OptValue;
+  if (!Select.empty() && switches.TocFiles.empty()) {
+    problems.Report("Error: -select works only with -toc.");
+    ErrorFlag = true;
+  }
 
   navtextrec texts;
   if (!parsed.PendingAtEnd && !DirArg.empty()) {
@@ -134,6 +146,8 @@ int NavstampMain(const std::string& commandLine) {
   options.ReportFallback = switches.Strict;
   options.Language = Language;
   options.WaitForEnter = problems.WaitsForEnter();
+  options.TocFiles = switches.TocFiles;
+  options.Select = Select;
   if (switches.Check) {
     WriteMsg("Checking the HTML files in \"" + HelpDir + "\".");
     return Verdict(switches, StampDirectory(HelpDir, texts, options), problems);

@@ -12,6 +12,7 @@ struct navswitchrec {
   bool Restamp = false;    // -restamp: earlier tables go first
   bool Check = false;      // -check: change nothing, say what a -restamp run would change
   bool Strict = false;     // -strict: no pauses; status 2 after a problem or no work
+  std::vector<std::string> TocFiles;  // -toc FILE, given once or more: the reading order
 };
 
 // The option table: "dir" (-dir, -path), "lang" (-lang, "ENU" before parsing), and the

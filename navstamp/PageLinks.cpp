@@ -22,11 +22,33 @@ bool SplitInsidePath(std::string_view path, std::vector<std::string_view>& segme
   return true;
 }
 
+namespace {
+
+// Whether `path` has an empty segment ("a//b"), which a browser keeps in the address it goes
+// to (unlike "." and ".."), so that the page there would take its own relative links from a
+// folder too deep.
+bool HasEmptySegment(std::string_view path) {
+  path = path.substr(0, std::min(path.find_first_of("?#"), path.size()));
+  size_t start = 0;
+  for (size_t end; (end = FindSeparator(path, start)) != std::string_view::npos;
+       start = end + 1) {
+    const std::string_view segment = path.substr(start, end - start);
+    if (segment.empty()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string LinkFromPage(std::string_view pagePath, std::string_view target) {
-  // A page in the help directory itself, the common case, needs no work.
-  if (FindSeparator(pagePath) == std::string_view::npos) return std::string(target);
+  // A page in the help directory itself, the common case, needs no work, unless the target
+  // would reach its page by an address with a folder too many.
+  if (FindSeparator(pagePath) == std::string_view::npos && !HasEmptySegment(target)) {
+    return std::string(target);
+  }
   std::vector<std::string_view> folder;
-  if (!SplitInsidePath(pagePath, folder) || folder.size() < 2) return std::string(target);
+  if (!SplitInsidePath(pagePath, folder)) return std::string(target);
+  if (folder.size() < 2 && !HasEmptySegment(target)) return std::string(target);
   folder.pop_back();  // the page's own name
 
   // The query and anchor are kept as they are; only the path is made relative.

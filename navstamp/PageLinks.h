@@ -33,7 +33,9 @@ bool SplitInsidePath(std::string_view path, std::vector<std::string_view>& segme
 // relative to the help directory), with "/" between segments and its "#anchor" kept. A page
 // in the help directory itself gets `target` unchanged, and so does a target that names
 // nothing inside the help directory (a scheme such as "http:", an absolute path or drive, a
-// climb out of it) or only an anchor.
+// climb out of it) or only an anchor. A target with an empty segment ("a//b.htm") is written
+// without it from every page, so that a browser reaches the page at the address its own
+// links are made for.
 std::string LinkFromPage(std::string_view pagePath, std::string_view target);
 
 // True when `href` begins with a URL scheme ("http:", "mailto:"): a letter, then one or more

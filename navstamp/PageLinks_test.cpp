@@ -13,7 +13,10 @@ TEST(LinkFromPage, WritesLinksRelativeToThePagesFolder) {
   const Case cases[] = {
       // A page in the help directory itself: every link as it was.
       {"a.htm", "sub/b.htm", "sub/b.htm"},
-      {"a.htm", "./sub//b.htm", "./sub//b.htm"},
+      // Empty segments go, also from the top: a browser keeps them in the address.
+      {"a.htm", "./sub//b.htm", "sub/b.htm"},
+      {"a.htm", "sub//b.htm?q=//x#y//z", "sub/b.htm?q=//x#y//z"},
+      {"a.htm", "sub/./b.htm?q=//x", "sub/./b.htm?q=//x"},
       {"a.htm", "sub\\b.htm#x", "sub\\b.htm#x"},
       {"./a.htm", "573.png", "573.png"},
       {"sub/../a.htm", "x/../b.htm", "x/../b.htm"},

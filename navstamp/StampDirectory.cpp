@@ -8,40 +8,13 @@
 #include "DirectoryLock.h"
 #include "PageLinks.h"
 #include "Platform.h"
+#include "ReadingOrder.h"
 #include "Stop.h"
 #include "StrUtil.h"
 #include "TempName.h"
 #include "TocReader.h"
 
 namespace {
-
-// One entry of the contents as the walk takes it, read once before the walk begins.
-struct tocentryrec {
-  toclinerec Read;
-  // An entry with an anchor, after the first: neither stamped nor anybody's neighbour.
-  bool Passed = false;
-  // A page the walk stamps: not passed over, and no link out of the set ("http:",
-  // "mailto:"), which is a neighbour only.
-  bool IsPage = false;
-};
-
-// The run's plan: every entry of `topics` read, and which of them are pages. The progress
-// line, a stop's line and the summary all count from it.
-std::vector<tocentryrec> PlanWalk(tTxtFile& topics, int& pages) {
-  std::vector<tocentryrec> entries;
-  entries.reserve(static_cast<size_t>(topics.Count()));
-  pages = 0;
-  topics.GoTop();
-  while (topics.NextLine()) {
-    tocentryrec entry;
-    entry.Read = ParseTocLink(topics.LineRef());
-    entry.Passed = !entries.empty() && OneBasedPos("#", entry.Read.Link.Href) != 0;
-    entry.IsPage = !entry.Passed && !HasScheme(entry.Read.Link.Href);
-    if (entry.IsPage) ++pages;
-    entries.push_back(std::move(entry));
-  }
-  return entries;
-}
 
 // A line that is neither a link nor table markup is reported when the walk reaches it, and
 // one line of input is read and discarded so that the user can take note before going on.
@@ -80,14 +53,16 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
     WriteButtonImages(*run.HelpDir);
   }
   stamptallyrec tally;
-  std::unique_ptr<tTxtFile> topics = ReadTopicLines(helpDir, problems);
-  if (!topics) {
+  const std::optional<readingorderrec> order =
+      options.TocFiles.empty()
+          ? ReadTocOrder(helpDir, problems)
+          : ReadContentsOrder(*run.HelpDir, options.TocFiles, options.Select, problems);
+  if (!order) {
     tally.Problems = problems.Total();
     return tally;
   }
-
-  int pages = 0;
-  const std::vector<tocentryrec> entries = PlanWalk(*topics, pages);
+  const std::vector<tocentryrec>& entries = order->Entries;
+  const int pages = order->Pages;
   if (options.Restamp || options.Check) {
     run.Reached.reserve(static_cast<size_t>(pages));
     run.Pages.reserve(static_cast<size_t>(pages));

@@ -32,6 +32,10 @@ struct stampoptionrec {
   // Whether a problem that needs the user's eye waits for Enter: never in a build script's
   // run.
   bool WaitForEnter = true;
+  // The files the reading order comes from instead of toc.htm (-toc), and the CSS selector
+  // list whose elements hold the links of a contents page (-select).
+  std::vector<std::string> TocFiles = {};
+  std::string Select = {};
 };
 
 // One run over the pages: what it does, and what it keeps from page to page.

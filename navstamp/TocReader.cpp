@@ -59,36 +59,49 @@ std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir, tProblems& 
     problems.Report(helpDir + kTocName + " is not a text file.");
     return nullptr;
   }
-  // A UTF-8 byte-order mark is no part of the first line, which may be the start marker's.
-  doc->GoTop();
-  if (doc->NextLine()) {
-    std::string first = doc->GetLine();
-    if (DropUtf8Mark(first)) doc->SetLine(first);
-  }
+  if (!CutToTopicLines(*doc, kTocName, problems)) return nullptr;
+  return doc;
+}
 
-  if (!DropHeader(*doc)) {
-    problems.Report("No topics found in toc.htm");
-    return nullptr;
+bool CutToTopicLines(tTxtFile& doc, std::string_view name, tProblems& problems) {
+  // A UTF-8 byte-order mark is no part of the first line, which may be the start marker's.
+  doc.GoTop();
+  if (doc.NextLine()) {
+    std::string first = doc.GetLine();
+    if (DropUtf8Mark(first)) doc.SetLine(first);
+  }
+  if (!DropHeader(doc)) {
+    problems.Report("No topics found in " + std::string(name));
+    return false;
   }
   // The search starts after the cursor, which stands on the line after the start marker.
-  if (doc->FindNext("<script ")) doc->DeleteToEnd();
+  if (doc.FindNext("<script ")) doc.DeleteToEnd();
 
   for (const char* markup : {"<li class=\"subnodes\">", "<li>", "</li>", "<ul>", "</ul>"}) {
-    doc->RemoveAll(markup);
+    doc.RemoveAll(markup);
   }
-  doc->GoTop();
-  while (doc->FindNext("<ul id=\"")) {
-    doc->DeleteLine();
-    doc->PrevLine();
+  doc.GoTop();
+  while (doc.FindNext("<ul id=\"")) {
+    doc.DeleteLine();
+    doc.PrevLine();
   }
-  StripIdAttributes(*doc);
-  DropTrailingBlankLines(*doc);
+  StripIdAttributes(doc);
+  DropTrailingBlankLines(doc);
 
-  if (doc->Count() == 0) {
-    problems.Report("No topics found in toc.htm");
-    return nullptr;
+  if (doc.Count() == 0) {
+    problems.Report("No topics found in " + std::string(name));
+    return false;
   }
-  return doc;
+  return true;
+}
+
+bool HasStartMarkerLine(const tTxtFile& doc) {
+  for (const strrec* rec = doc.FirstLine(); rec; rec = rec->Next()) {
+    std::string_view text = rec->Text();
+    if (rec == doc.FirstLine() && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (BeginsWith(kStartMarker, text)) return true;
+  }
+  return false;
 }
 
 toclinerec ParseTocLink(std::string_view line) {

@@ -20,6 +20,13 @@ struct TopicLink {
 // is no toc.htm, it cannot be read, or it holds no topic line.
 std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir, tProblems& problems);
 
+// Cuts the loaded table of contents `doc` down to its topic lines, as ReadTopicLines does.
+// False, after reporting "No topics found in <name>", when no topic line is left.
+bool CutToTopicLines(tTxtFile& doc, std::string_view name, tProblems& problems);
+// Whether a line of `doc` begins with the start marker of the topic list: a file in the
+// table of contents' own form.
+bool HasStartMarkerLine(const tTxtFile& doc);
+
 // One topic line read: its link, and whether the line is neither a link nor table markup,
 // which the caller tells the user about, showing the line as it was left once a leading
 // script link was cut off (`Shown`, a view into the line read).

@@ -1,6 +1,6 @@
 # Bash completion for navstamp and vellumfix, installed under both names: the options
 # (--help and --version as the first word only), the language codes after -lang and
-# directories after -path (or -dir).
+# directories after -path (or -dir), files after -toc.
 
 _helptools() {
   local cur prev words cword options program=${1##*/}
@@ -16,12 +16,16 @@ _helptools() {
       mapfile -t COMPREPLY < <(compgen -W 'ENU FRA ITA DEU ESN KOR JPN PTB' -- "${cur^^}")
       return
       ;;
-    -date | -year)
+    -toc)
+      [ "$program" = navstamp ] && _filedir
+      return
+      ;;
+    -date | -year | -select)
       return
       ;;
   esac
   if [ "$program" = navstamp ]; then
-    options='-path -dir -lang -y -restamp -check -strict'
+    options='-path -dir -lang -y -restamp -check -strict -toc -select'
   else
     options='-path -dir -date -year -y -strict -once'
   fi

@@ -35,12 +35,12 @@ check() {
   fi
 }
 
-check "navstamp -" "--help --version -check -dir -lang -path -restamp -strict -y"
+check "navstamp -" "--help --version -check -dir -lang -path -restamp -select -strict -toc -y"
 check "navstamp -r" "-restamp"
 check "vellumfix -" "--help --version -date -dir -once -path -strict -y -year"
 check "navstamp --" "--help --version"
 check "vellumfix --v" "--version"
-check "navstamp -y -" "-check -dir -lang -path -restamp -strict -y"
+check "navstamp -y -" "-check -dir -lang -path -restamp -select -strict -toc -y"
 check "vellumfix -path x --" ""
 check "navstamp -lang " "DEU ENU ESN FRA ITA JPN KOR PTB"
 check "navstamp -LANG fr" "FRA"
@@ -48,4 +48,5 @@ check "vellumfix -lang " ""
 check "navstamp -path " "help set helpdir"
 check "vellumfix -DIR hel" "help set helpdir"
 check "vellumfix -date " ""
+check "navstamp -select " ""
 exit $failed

@@ -66,7 +66,8 @@ if command -v "$MINGW" >/dev/null; then
   # Everything a Windows user reads comes in the .zip, beside the programs.
   zip=("$OUT"/*-win64.zip)
   listing=$(cmake -E tar tf "${zip[0]}")
-  for file in navstamp.exe vellumfix.exe README.txt LICENSE.txt navstamp.txt vellumfix.txt; do
+  for file in navstamp.exe vellumfix.exe README.txt LICENSE.txt LICENSE-lexbor.txt \
+    NOTICE-lexbor.txt navstamp.txt vellumfix.txt; do
     grep -q "/$file\$" <<<"$listing" || {
       echo "${zip[0]} lacks $file" >&2
       exit 1

@@ -6,7 +6,8 @@
 # Jobs:
 #   build        the programs alone (cmake, a C++ compiler, ninja or make): ./build.sh build, demo
 #   test         everything ./build.sh test runs: native and Windows builds and tests under
-#                Wine, the package test, the sanitizer build and the fuzz smoke run
+#                Wine, the package test, the browser walk, the sanitizer build and the fuzz
+#                smoke run
 #   faults       tests/faults/run.sh
 #   package      packaging/package.sh: the .deb, checked with lintian, and the Windows .zip
 #   bench        bench/run.sh
@@ -15,7 +16,7 @@ set -euo pipefail
 
 # Debian packages per job (build is checked by command instead: any compiler will do).
 TEST=(cmake ninja-build g++ clang python3 googletest libgtest-dev g++-mingw-w64-x86-64-posix
-      wine64 dpkg-dev lintian bash-completion locales)
+      wine64 dpkg-dev lintian bash-completion locales nodejs chromium)
 FAULTS=(cmake ninja-build g++ python3 googletest libgtest-dev util-linux mount)
 PACKAGE=(cmake ninja-build g++ dpkg-dev g++-mingw-w64-x86-64-posix groff-base lintian)
 BENCH=(cmake ninja-build g++ python3 time libbenchmark-dev)

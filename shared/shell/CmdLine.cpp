@@ -84,6 +84,7 @@ class tParser {
     if (pending_ && !dash) {
       pending_->OptValue = t;
       pending_->OptGiven = true;
+      if (pending_->OptValues) pending_->OptValues->push_back(t);
       pending_ = nullptr;
       return;
     }
@@ -100,7 +101,9 @@ class tParser {
     if (!row) {
       Report("Syntax error: " + lower + " parameter is unrecognized.");
     } else if (row->OptTakesValue) {
-      if (row->OptGiven) Report("Error: -" + row->OptName + " parameter specified more than once.");
+      if (row->OptGiven && !row->OptValues) {
+        Report("Error: -" + row->OptName + " parameter specified more than once.");
+      }
       pending_ = row;
     } else if (row->OptFlag) {
       *row->OptFlag = true;

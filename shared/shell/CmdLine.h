@@ -23,6 +23,8 @@ struct optionrec {
   std::string OptValue;  // default before parsing, value after
   bool OptGiven = false;
   bool* OptFlag = nullptr;  // set by a switch, when present
+  // A row that may be given more than once: every value, in order (OptValue is the last).
+  std::vector<std::string>* OptValues = nullptr;
 };
 
 struct tParserSettings {

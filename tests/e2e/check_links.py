@@ -4,7 +4,8 @@
     check_links.py HELP_DIR
 
 Reads the order of the topics from HELP_DIR/toc.htm (entries with an anchor count only as
-the first entry), then for every topic page that exists checks that
+the first entry), or takes it as given (a run with -toc), then for every topic page that
+exists checks that
   - it holds exactly one navigation table, at the top of its body: right after the body
     tag (after a breadcrumbs line and the line after it, if the page has one), or for the
     first entry directly before its anchor;
@@ -128,10 +129,13 @@ def body_offsets(data):
     return offsets
 
 
-def check(help_dir):
+def check(help_dir, order=None):
+    """`order`: the topics' links in reading order, relative to HELP_DIR; None to read them
+    from its toc.htm."""
     help_dir = os.path.abspath(help_dir)
     faults = []
-    order = topic_order(toc_entries(help_dir))
+    if order is None:
+        order = topic_order(toc_entries(help_dir))
     for i, href in enumerate(order):
         if href is None or SCHEME.match(href):
             continue

@@ -222,8 +222,11 @@ def main():
 
     after = os.path.join(run.case_dir, "after")
     failures += compare_trees(after if os.path.isdir(after) else run.before, run.help_dir)
-    if run.case_file("check-links") is not None:
-        failures += ["links: " + fault for fault in check_links.check(run.help_dir)]
+    links = run.case_file("check-links")
+    if links is not None:
+        # An empty file: the order of toc.htm; else the reading order, a link a line.
+        order = links.decode("utf-8").split() or None
+        failures += ["links: " + fault for fault in check_links.check(run.help_dir, order)]
 
     if failures:
         note = run.case_file("README")
