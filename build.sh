@@ -17,12 +17,12 @@ demo and build need only cmake and a C++ compiler (ninja when it is there).
 USAGE
 }
 
-. scripts/lib.sh  # job_count, build_logged, build_programs
+. scripts/lib.sh  # job_count, build_logged, build_programs, run_ctest
 
 test_native() {
   echo "== native build and tests"
   build_logged "$ROOT" build -DHELPTOOLS_WERROR=ON -DHELPTOOLS_TESTS=ON
-  ctest --test-dir build -j "$(job_count)" --output-on-failure --timeout 120
+  run_ctest build -j "$(job_count)" --timeout 120
 }
 
 case "${1:-}" in

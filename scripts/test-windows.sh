@@ -22,6 +22,6 @@ if [ ! -f "$WINEPREFIX/drive_c/windows/system32/msvcrt.dll" ]; then
 fi
 wineserver -p >/dev/null 2>&1 </dev/null &
 status=0
-ctest --test-dir "$BUILD" -j "$(job_count)" --output-on-failure --timeout 120 || status=$?
+run_ctest "$BUILD" -j "$(job_count)" --timeout 120 || status=$?
 wineserver -k >/dev/null 2>&1 || true
 exit $status
