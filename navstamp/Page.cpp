@@ -11,6 +11,19 @@ constexpr size_t npos = std::string_view::npos;
 char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// True when `line` holds an anchor as InsertTable looks for one: <a name=" (the tag and
+// attribute in any case), then a name of one byte or more and a quotation mark.
+bool HoldsAnchor(std::string_view line) {
+  const std::string_view tag = "<a name=\"";
+  for (size_t hit = line.find('<'); hit != npos; hit = line.find('<', hit + 1)) {
+    if (line.size() - hit < tag.size() + 2) return false;
+    bool same = true;
+    for (size_t k = 1; k < tag.size() && same; ++k) same = LowerAscii(line[hit + k]) == tag[k];
+    if (same && line.find('"', hit + tag.size() + 1) != npos) return true;
+  }
+  return false;
+}
 }  // namespace
 
 tPage::tPage(std::string_view text) : text_(text) {
@@ -117,6 +130,30 @@ void tPage::InsertBefore(tLine line, std::string_view lines) {
   pieces_.insert(pieces_.begin() + line.Piece, lines);
 }
 
+size_t tPage::Offset(tLine line) const {
+  size_t offset = line.At;
+  for (size_t i = 0; i < line.Piece; ++i) offset += pieces_[i].size();
+  return offset;
+}
+
+bool tPage::StandsWhereInserted(tLine table, size_t length) const {
+  tLine after = table;
+  for (size_t i = 0; i < length; ++i) after = Next(after);
+  // Before an anchor's line: the place of an entry with that anchor.
+  if (!IsEnd(after) && HoldsAnchor(LineText(after))) return true;
+  // The page without the table; the tables put in live as long as this page does.
+  tPage without(text_);
+  without.pieces_ = pieces_;
+  const tLine place = without.Cut(table, length);
+  const size_t offset = without.Offset(place);
+  tPlacement placement;
+  const tLine point = without.InsertionPoint("", placement);
+  // A line split on the way puts the point inside a line, never at a whole line's start.
+  if (without.Offset(point) == offset) return true;
+  // An entry whose anchor a page without a body tag lacks gets the table at the page's end.
+  return placement == tPlacement::NoBody && without.IsEnd(place);
+}
+
 bool tPage::SplitTableFromBodyTag() {
   tLine body;
   size_t tagAt;
@@ -134,16 +171,23 @@ bool tPage::SplitTableFromBodyTag() {
     for (tLine line = Next({i, start}); n < kMaxTableLines && !IsEnd(line); line = Next(line)) {
       lines[n++] = LineText(line);
     }
-    if (TableLength({lines, n}) == 0) return false;
-    EndOfTag(body, tagAt);
-    return true;
+    const size_t length = TableLength({lines, n});
+    if (length == 0) return false;
+    // Split as the insertion splits the line; kept only when the table then stands where
+    // the insertion puts one.
+    const std::vector<std::string_view> unsplit = pieces_;
+    if (StandsWhereInserted(Next(EndOfTag(body, tagAt)), length)) return true;
+    pieces_ = unsplit;
+    split_.pop_back();
+    return false;
   }
   return false;
 }
 
 int tPage::RemoveTables() {
-  // The body tag that counts is the first one once the tables are out (a table's link may
-  // hold "<body"): a table glued to it is split off and taken out next.
+  // Ours are the tables that stand where an insertion into the page without them would put
+  // them; taking one out may leave another so (a stack of them at the top of the body, one
+  // inside another on a page without a body tag).
   int removed = 0;
   do {
     removed += RemoveWholeTables();
@@ -160,18 +204,13 @@ int tPage::RemoveWholeTables() {
       lines[n++] = LineText(line);
     }
     const size_t length = TableLength({lines, n});
-    if (length == 0) {
+    if (length == 0 || !StandsWhereInserted(table, length)) {
       from = Next(table);
       continue;
     }
-    from = Cut(table, length);
+    Cut(table, length);
     ++removed;
-    // A table may stand inside an earlier one: a page without "<body" gets each new table
-    // before its last line, which is the earlier table's end. Once the inner table is gone
-    // the outer one is whole, so look again from where it would begin.
-    for (size_t i = 1; i < kMaxTableLines && !IsFirst(from) && !pieces_.empty(); ++i) {
-      from = Prev(from);
-    }
+    from = {0, 0};  // what stands where an insertion puts a table may have changed anywhere
   }
   return removed;
 }

@@ -23,11 +23,15 @@ class tPage {
   // `text` (in saved form) must outlive the page, as must every table put in.
   explicit tPage(std::string_view text);
 
-  // Takes out every navigation table, top down, and returns how many there were. A table
-  // that is whole once another one inside it has gone goes as well, and so does one whose
-  // first line follows the body tag's ">" on its line (lines joined by a tool, or a line
-  // that the insertion's split would make a table's first): the line is split there first,
-  // as InsertTable would split it, so that a restamp run leaves no table of ours behind.
+  // Takes out every navigation table of ours and returns how many there were. A table is
+  // ours when it is whole, each line exactly as navstamp writes it, and stands where
+  // InsertTable would put it into the page without it: at the top of the body, before an
+  // anchor's line, or, on a page without a body tag, before its last line or at its end.
+  // Taking one out may leave another so (tables of earlier runs stacked at the top of the
+  // body; one inside another on a page without a body tag), which then goes too. A table
+  // after the body tag's ">" on its line is split off first, as InsertTable would split the
+  // line, when it then stands so. An author's table that merely begins like ours, or stands
+  // elsewhere, is neither split nor taken out.
   int RemoveTables();
 
   // Puts `table` (lines followed by CR LF) where the insertion rule says. Without an anchor,
@@ -66,8 +70,13 @@ class tPage {
   // when more than blanks follow it there; `line` itself when the tag has no ">".
   tLine EndOfTag(tLine line, size_t at);
   bool FindTableLine(tLine from, tLine& found) const;
-  // Splits the body tag's line after the tag's ">" when a table begins there; true when
-  // it did.
+  // The line's offset in the page's bytes.
+  size_t Offset(tLine line) const;
+  // True when the whole table of `length` lines at `table` stands where InsertTable would
+  // put it into the page without it, with any anchor or none.
+  bool StandsWhereInserted(tLine table, size_t length) const;
+  // Splits the body tag's line after the tag's ">" when a table of ours begins there; true
+  // when it did.
   bool SplitTableFromBodyTag();
   // RemoveTables without the body tag's line.
   int RemoveWholeTables();
