@@ -71,28 +71,37 @@ bool tPage::FindTag(std::string_view lowered, std::string_view exact, tLine& fou
   return false;
 }
 
-tPage::tLine tPage::EndOfTag(tLine line, size_t at) {
-  for (size_t i = line.Piece; i < pieces_.size(); ++i, at = 0) {
-    const std::string_view piece = pieces_[i];
-    const size_t close = piece.find('>', at);
-    if (close == npos) continue;
-    const size_t lf = piece.find('\n', close);
-    const size_t start = close == 0 ? 0 : piece.rfind('\n', close - 1) + 1;  // npos + 1 is 0
-    // The rest of the line, without its CR LF.
-    const std::string_view rest = piece.substr(close + 1, lf - 1 - (close + 1));
-    if (rest.find_first_not_of(" \t") == npos) return {i, start};
-    // The line up to the ">" becomes a line of its own; the rest stays where it was.
-    split_.push_back(std::string(piece.substr(start, close + 1 - start)) + "\r\n");
-    std::vector<std::string_view> pieces(pieces_.begin(), pieces_.begin() + i);
-    if (start > 0) pieces.push_back(piece.substr(0, start));
-    const tLine own = {pieces.size(), 0};
-    pieces.push_back(split_.back());
-    pieces.push_back(piece.substr(close + 1));
-    pieces.insert(pieces.end(), pieces_.begin() + i + 1, pieces_.end());
-    pieces_ = std::move(pieces);
-    return own;
+bool tPage::FindTagEnd(tLine line, size_t at, size_t& piece, size_t& close) const {
+  for (size_t i = line.Piece, from = at + 1; i < pieces_.size(); ++i, from = 0) {
+    const size_t hit = pieces_[i].find_first_of("<>", from);
+    if (hit == npos) continue;
+    if (pieces_[i][hit] == '<') return false;
+    piece = i;
+    close = hit;
+    return true;
   }
-  return line;
+  return false;
+}
+
+tPage::tLine tPage::EndOfTag(tLine line, size_t at) {
+  size_t i, close;
+  if (!FindTagEnd(line, at, i, close)) return line;
+  const std::string_view piece = pieces_[i];
+  const size_t lf = piece.find('\n', close);
+  const size_t start = close == 0 ? 0 : piece.rfind('\n', close - 1) + 1;  // npos + 1 is 0
+  // The rest of the line, without its CR LF.
+  const std::string_view rest = piece.substr(close + 1, lf - 1 - (close + 1));
+  if (rest.find_first_not_of(" \t") == npos) return {i, start};
+  // The line up to the ">" becomes a line of its own; the rest stays where it was.
+  split_.push_back(std::string(piece.substr(start, close + 1 - start)) + "\r\n");
+  std::vector<std::string_view> pieces(pieces_.begin(), pieces_.begin() + i);
+  if (start > 0) pieces.push_back(piece.substr(0, start));
+  const tLine own = {pieces.size(), 0};
+  pieces.push_back(split_.back());
+  pieces.push_back(piece.substr(close + 1));
+  pieces.insert(pieces.end(), pieces_.begin() + i + 1, pieces_.end());
+  pieces_ = std::move(pieces);
+  return own;
 }
 
 bool tPage::FindTableLine(tLine from, tLine& found) const {
@@ -157,30 +166,26 @@ bool tPage::StandsWhereInserted(tLine table, size_t length) const {
 bool tPage::SplitTableFromBodyTag() {
   tLine body;
   size_t tagAt;
-  if (!FindTag("<body", "", body, tagAt)) return false;
-  for (size_t i = body.Piece, at = tagAt; i < pieces_.size(); ++i, at = 0) {
-    const std::string_view piece = pieces_[i];
-    const size_t close = piece.find('>', at);
-    if (close == npos) continue;
-    const size_t start = close == 0 ? 0 : piece.rfind('\n', close - 1) + 1;  // npos + 1 is 0
-    const size_t lf = piece.find('\n', close);
-    // The rest of the tag's line, then the lines after it.
-    std::string_view lines[kMaxTableLines];
-    lines[0] = piece.substr(close + 1, lf - 1 - (close + 1));
-    size_t n = 1;
-    for (tLine line = Next({i, start}); n < kMaxTableLines && !IsEnd(line); line = Next(line)) {
-      lines[n++] = LineText(line);
-    }
-    const size_t length = TableLength({lines, n});
-    if (length == 0) return false;
-    // Split as the insertion splits the line; kept only when the table then stands where
-    // the insertion puts one.
-    const std::vector<std::string_view> unsplit = pieces_;
-    if (StandsWhereInserted(Next(EndOfTag(body, tagAt)), length)) return true;
-    pieces_ = unsplit;
-    split_.pop_back();
-    return false;
+  size_t i, close;
+  if (!FindTag("<body", "", body, tagAt) || !FindTagEnd(body, tagAt, i, close)) return false;
+  const std::string_view piece = pieces_[i];
+  const size_t start = close == 0 ? 0 : piece.rfind('\n', close - 1) + 1;  // npos + 1 is 0
+  const size_t lf = piece.find('\n', close);
+  // The rest of the tag's line, then the lines after it.
+  std::string_view lines[kMaxTableLines];
+  lines[0] = piece.substr(close + 1, lf - 1 - (close + 1));
+  size_t n = 1;
+  for (tLine line = Next({i, start}); n < kMaxTableLines && !IsEnd(line); line = Next(line)) {
+    lines[n++] = LineText(line);
   }
+  const size_t length = TableLength({lines, n});
+  if (length == 0) return false;
+  // Split as the insertion splits the line; kept only when the table then stands where the
+  // insertion puts one.
+  const std::vector<std::string_view> unsplit = pieces_;
+  if (StandsWhereInserted(Next(EndOfTag(body, tagAt)), length)) return true;
+  pieces_ = unsplit;
+  split_.pop_back();
   return false;
 }
 

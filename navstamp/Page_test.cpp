@@ -98,8 +98,9 @@ TEST(Page, ATableGluedToTheBodyTagGoesOnARestamp) {
         "<body>"},
        {kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd, "<body>"}},
       {"the tag ends on a later line",
-       {"<body", "</table>" + std::string(kTableStart), kRowStart, kRowEnd, kTableEnd, "<p>"},
-       {"<body", "</table>", kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd, "<p>"}},
+       {"<body", "class=\"x\">" + std::string(kTableStart), kRowStart, kRowEnd, kTableEnd, "<p>"},
+       {"<body", "class=\"x\">", kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd,
+        "<p>"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,25 +117,30 @@ TEST(Page, ATableGluedToTheBodyTagGoesOnARestamp) {
   }
 }
 
-// Found by fuzz_stamp: an author's table whose first line begins like ours, right where the
-// body tag ends. The first restamp split that line and put our table inside the author's;
-// the second took the author's table out with ours. Now each restamp gives the first one's
-// bytes, and taking our table out gives the author's table back whole.
+// Found by fuzz_stamp: an author's table whose first line begins like ours, right after a
+// body tag without its ">". The ">" that ended our table's first line was taken for the
+// body tag's end: the first restamp split the author's line there and put our table inside
+// the author's table, the second took the author's table out with ours. Now a tag that meets
+// another tag before its ">" ends on its own line: our table goes above the author's, each
+// restamp gives the first one's bytes, and taking our table out gives the page back.
 TEST(Page, AnAuthorsTableThatBeginsLikeOursStays) {
   const std::string table = Join({kTableStart, kRowStart, kRowEnd, kTableEnd});
-  const std::string page = "<body\r\n" + std::string(kTableStart) + kRowStart + "\r\n" +
-                           Join({kRowEnd, kTableEnd});
-  tPage first(page);
-  EXPECT_EQ(first.RemoveTables(), 0);
-  first.InsertTable("", table);
-  const std::string once = Flat(first);
-  EXPECT_EQ(once, Join({"<body", kTableStart}) + table + Join({kRowStart, kRowEnd, kTableEnd}));
-  for (int round = 0; round < 2; ++round) {
-    tPage again(once);
-    EXPECT_EQ(again.RemoveTables(), 1);
-    EXPECT_EQ(Flat(again), Join({"<body", kTableStart, kRowStart, kRowEnd, kTableEnd}));
-    again.InsertTable("", table);
-    EXPECT_EQ(Flat(again), once);
+  const std::string authors = std::string(kTableStart) + kRowStart + "\r\n" + Join({kRowEnd, kTableEnd});
+  for (const std::string last : {"", "t\r\n"}) {
+    SCOPED_TRACE(last);
+    const std::string page = "<body\r\n" + authors + last;
+    tPage first(page);
+    EXPECT_EQ(first.RemoveTables(), 0);
+    first.InsertTable("", table);
+    const std::string once = Flat(first);
+    EXPECT_EQ(once, "<body\r\n" + table + authors + last);
+    for (int round = 0; round < 2; ++round) {
+      tPage again(once);
+      EXPECT_EQ(again.RemoveTables(), 1);
+      EXPECT_EQ(Flat(again), page);
+      again.InsertTable("", table);
+      EXPECT_EQ(Flat(again), once);
+    }
   }
 }
 
@@ -240,9 +246,11 @@ size_t InsertionIndex(Lines& page, const std::string& anchor, tPlacement& placem
         placement = tPlacement::NoBody;
       } else {
         cursor = body;
-        for (size_t i = body, from = at; i <= page.size(); ++i, from = 0) {
-          const size_t close = page[i - 1].find('>', from);
+        for (size_t i = body, from = at + 1; i <= page.size(); ++i, from = 0) {
+          // The tag ends at its ">"; another tag that begins first leaves it without one.
+          const size_t close = page[i - 1].find_first_of("<>", from);
           if (close == std::string::npos) continue;
+          if (page[i - 1][close] == '<') break;
           cursor = i;
           const std::string rest = page[i - 1].substr(close + 1);
           if (rest.find_first_not_of(" \t") != std::string::npos) {
@@ -312,9 +320,10 @@ void RemoveTablesFrom(Lines& page) {
     for (size_t i = 1; i <= page.size() && body == 0; ++i) {
       if (HoldsNoCase(page[i - 1], "<body", at)) body = i;
     }
-    for (size_t i = body, from = at; body != 0 && i <= page.size(); ++i, from = 0) {
-      const size_t close = page[i - 1].find('>', from);
+    for (size_t i = body, from = at + 1; body != 0 && i <= page.size(); ++i, from = 0) {
+      const size_t close = page[i - 1].find_first_of("<>", from);
       if (close == std::string::npos) continue;
+      if (page[i - 1][close] == '<') break;
       Lines split = page;
       split[i - 1].resize(close + 1);
       split.insert(split.begin() + static_cast<ptrdiff_t>(i), page[i - 1].substr(close + 1));
