@@ -82,7 +82,13 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
     if (StopAsked()) StopBetweenPages(tally, *topics, options.Check);
     // A link out of the set ("http:", "mailto:") is a neighbour, not a page to stamp.
     if (HasScheme(cur.Href)) return;
-    if (StampPage(helpDir, cur.Href, next, prev, texts, run)) {
+    bool stamped = false;
+    try {
+      stamped = StampPage(helpDir, cur.Href, next, prev, texts, run);
+    } catch (const tStoppedBeforePage&) {
+      StopBetweenPages(tally, *topics, options.Check);
+    }
+    if (stamped) {
       ++tally.Stamped;
     } else {
       ++tally.Skipped;

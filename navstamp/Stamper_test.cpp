@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Errors.h"
@@ -32,6 +34,12 @@ std::string Join(const Lines& lines, const char* lineEnd) {
 }
 
 const navtextrec kEnglish = {"Next Topic", "Previous Topic"};
+
+// Turns "/"-separated test paths into the platform's.
+std::string P(std::string path) {
+  std::replace(path.begin(), path.end(), '/', plat::kPathSep);
+  return path;
+}
 
 TEST(NavigationTable, CellLineMatchesTheDocumentedExample) {
   tScopedTempDir dir;
@@ -261,6 +269,39 @@ TEST(StampDirectory, ClearsTheFolderThePageIsFoundIn) {
   EXPECT_EQ(console.Out, "Loading toc.htm\n");
   EXPECT_EQ(ListNames(dir.Path() + "d x"), "p.htm");
   EXPECT_NE(ReadFileBytes(dir.Path() + "d x/p.htm").find("a.htm"), std::string::npos);
+}
+
+// A run that writes a page in a folder below holds that folder's lock while it writes there:
+// while another run holds it (a run on the folder as a help set of its own), the page waits,
+// with the wait line, and is read once the other run is done.
+TEST(StampDirectory, WaitsForTheLockOfAFolderBelow) {
+  tScopedTempDir dir;
+  tFakeConsole console;
+  std::filesystem::create_directories(dir.Path() + "sub");
+  WriteFileBytes(dir.Path() + "a.htm", "<body>\n");
+  WriteFileBytes(dir.Path() + "sub/b.htm", "<body>\n");
+  WriteFileBytes(dir.Path() + "toc.htm",
+                 "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n<a href=\"sub/b.htm\">B</a>\n");
+  auto other = std::make_unique<plat::tDirectoryLock>();
+  ASSERT_EQ(other->Try(dir.Path() + P("sub/"), plat::tDirectoryLock::Exclusive),
+            plat::tDirectoryLock::Taken);
+  testing::internal::CaptureStderr();
+  std::thread run([&] { StampDirectory(dir.Path(), kEnglish); });
+  for (int i = 0; i < 200 && ReadFileBytes(dir.Path() + "a.htm") == "<body>\n"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "sub/b.htm"), "<body>\n");
+  // The other run replaces the page, as a save does, and ends.
+  WriteFileBytes(dir.Path() + "sub/new.htm", "<body>\n<p>other</p>\n");
+  std::filesystem::rename(dir.Path() + "sub/new.htm", dir.Path() + "sub/b.htm");
+  other.reset();
+  run.join();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "Waiting for another run in \"" + dir.Path() + P("sub/") + "\" to finish.\n");
+  const std::string b = ReadFileBytes(dir.Path() + "sub/b.htm");
+  EXPECT_NE(b.find("<p>other</p>"), std::string::npos);
+  EXPECT_NE(b.find("a.htm"), std::string::npos);
 }
 
 // A page bigger than the program holds (the limit lowered for the test) ends the run with
