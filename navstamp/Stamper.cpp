@@ -165,9 +165,9 @@ tStampRun::tStampRun(const std::string& helpDir, const stampoptionrec& options, 
       HelpDir(std::make_unique<plat::tDirectory>(helpDir, plat::tNewFiles::NamedFromStart)) {}
 
 bool IsOutsideHelpDir(std::string_view pageFile) {
-  // One segment, the common case, is outside only as ".." or after a drive.
+  // One segment, the common case, is outside only as ".." or, on Windows, after a drive.
   if (FindSeparator(pageFile) == std::string_view::npos) {
-    return pageFile == ".." || (pageFile.size() >= 2 && pageFile[1] == ':');
+    return pageFile == ".." || plat::StartsWithDrive(pageFile);
   }
   std::vector<std::string_view> segments;
   return !SplitInsidePath(pageFile, segments);

@@ -35,6 +35,8 @@ std::string Join(const Lines& lines, const char* lineEnd) {
 
 const navtextrec kEnglish = {"Next Topic", "Previous Topic"};
 
+const bool kWindows = plat::kPathSep == '\\';
+
 // Turns "/"-separated test paths into the platform's.
 std::string P(std::string path) {
   std::replace(path.begin(), path.end(), '/', plat::kPathSep);
@@ -180,13 +182,61 @@ TEST(StampPage, StaysInsideTheHelpDirectory) {
       {"/etc/x", true},
       {"\\x", true},
       {"\\\\server\\x", true},
-      {"c:\\x", true},
-      {"c:x", true},
-      {"C:/x", true},
+      // A drive means something only on Windows; on POSIX these are names like any other.
+      {"c:\\x", kWindows},
+      {"c:x", kWindows},
+      {"C:/x", kWindows},
+      {"p:.htm", kWindows},
+      {"sub/p:.htm", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsOutsideHelpDir(c.pageFile), c.outside) << c.pageFile;
   }
+}
+
+// A page whose name has the most the file system takes is stamped: its temporary file's name
+// is cut to fit (255 bytes on POSIX, 255 UTF-16 units on Windows), and a leftover of that
+// form is cleared by the next run.
+TEST(StampPage, APageWithTheLongestNameIsStamped) {
+  std::vector<std::string> names = {std::string(251, 'p') + ".htm"};
+  // 83 Japanese characters, 249 bytes (Windows counts 83 units, within the limit anyway).
+  if (!kWindows) {
+    std::string japanese;
+    for (int i = 0; i < 83; ++i) japanese += "\xE6\x97\xA5";
+    names.push_back(japanese + ".htm");
+  }
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    tScopedTempDir dir;
+    tFakeConsole console;
+    ASSERT_EQ(plat::NameLength(name), kWindows ? 255u : name.size());
+    WriteFileBytes(dir.Path() + name, "<body>\n");
+    const std::string leftover = TempNameFor(name, 4242);
+    WriteFileBytes(dir.Path() + leftover, "half");
+    WriteFileBytes(dir.Path() + "toc.htm",
+                   "<ul id=\"expand\">\n<a href=\"" + name + "\">P</a>\n<a href=\"n.htm\">N</a>\n");
+    StampDirectory(dir.Path(), kEnglish);
+    EXPECT_NE(ReadFileBytes(dir.Path() + name).find("n.htm"), std::string::npos);
+    std::vector<std::string> expected = {"573.png", "574.png", name, "toc.htm"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListNames(dir.Path()), Join(expected, " ").substr(0, Join(expected, " ").size() - 1));
+  }
+}
+
+// "p:.htm" is a legal name on POSIX and a page like any other there; on Windows it names the
+// drive p:, outside the help directory.
+TEST(StampPage, ANameWithAColonIsAPageOnPosix) {
+  tScopedTempDir dir;
+  tFakeConsole console;
+  if (kWindows) {
+    EXPECT_FALSE(StampPage(dir.Path(), "p:.htm", {"n.htm", "N"}, {}, kEnglish));
+    EXPECT_EQ(console.Out, "p:.htm is outside the help directory.\n");
+    return;
+  }
+  WriteFileBytes(dir.Path() + "p:.htm", "<body>\n");
+  EXPECT_TRUE(StampPage(dir.Path(), "p:.htm", {"n.htm", "N"}, {}, kEnglish));
+  EXPECT_EQ(console.Out, "");
+  EXPECT_NE(ReadFileBytes(dir.Path() + "p:.htm").find("n.htm"), std::string::npos);
 }
 
 TEST(StampPage, ASaveThatFailsKeepsThePage) {

@@ -178,6 +178,14 @@ std::string FileNameKey(std::string_view path) {
   return std::string(path);
 }
 
+bool StartsWithDrive(std::string_view) {
+  return false;
+}
+
+size_t NameLength(std::string_view name) {
+  return name.size();
+}
+
 // Windows wildcard matching: "*" any run, "?" one character; "*.*" matches every name.
 static bool Matches(const char* pat, const char* name) {
   if (std::strcmp(pat, "*.*") == 0) return true;

@@ -205,6 +205,14 @@ std::string FileNameKey(std::string_view path) {
   return Narrow(wide);
 }
 
+bool StartsWithDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':';
+}
+
+size_t NameLength(std::string_view name) {
+  return IsAscii(name) ? name.size() : Wide(name).size();
+}
+
 // --- Directory locks ----------------------------------------------------------------------
 
 // Windows locks no directory itself: the lock is a hidden file in it, there only while a run
