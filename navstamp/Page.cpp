@@ -93,6 +93,7 @@ tPage::tLine tPage::EndOfTag(tLine line, size_t at) {
   const std::string_view rest = piece.substr(close + 1, lf - 1 - (close + 1));
   if (rest.find_first_not_of(" \t") == npos) return {i, start};
   // The line up to the ">" becomes a line of its own; the rest stays where it was.
+  splitAt_ = Offset({i, 0}) + close + 1;
   split_.push_back(std::string(piece.substr(start, close + 1 - start)) + "\r\n");
   std::vector<std::string_view> pieces(pieces_.begin(), pieces_.begin() + i);
   if (start > 0) pieces.push_back(piece.substr(0, start));
@@ -156,9 +157,11 @@ bool tPage::StandsWhereInserted(tLine table, size_t length) const {
   const tLine place = without.Cut(table, length);
   const size_t offset = without.Offset(place);
   tPlacement placement;
+  without.splitAt_ = npos;
   const tLine point = without.InsertionPoint("", placement);
-  // A line split on the way puts the point inside a line, never at a whole line's start.
-  if (without.Offset(point) == offset) return true;
+  // The body tag's line split on the way: the bytes after the split moved by its CR LF.
+  const size_t moved = without.splitAt_ < offset ? offset + 2 : offset;
+  if (without.Offset(point) == moved) return true;
   // An entry whose anchor a page without a body tag lacks gets the table at the page's end.
   return placement == tPlacement::NoBody && without.IsEnd(place);
 }

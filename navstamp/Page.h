@@ -94,4 +94,5 @@ class tPage {
   std::string_view text_;
   std::vector<std::string_view> pieces_;
   std::deque<std::string> split_;  // the first parts of split lines, each with its CR LF
+  size_t splitAt_ = std::string_view::npos;  // where EndOfTag last split a line
 };

@@ -164,6 +164,10 @@ TEST(Page, ATableElsewhereIsTheAuthors) {
       {"before an anchor", with({"<body>", "<p>"}, {"<A NAME=\"s1\"></a>"}), 1},
       {"before the last line without a body tag", with({"<p>"}, {"</html>"}), 1},
       {"at the end without a body tag", with({"<p>"}, {}), 1},
+      // Found by fuzz_stamp: the insertion splits the body tag's line, and the line after
+      // its ">" holds breadcrumbs: the table goes at the end.
+      {"after a body tag whose line holds breadcrumbs",
+       with({"<body>class=\"breadcrumbs\""}, {}), 1},
       {"further down", with({"<body>", "<p>"}, {"<p>"}), 0},
       {"above the breadcrumbs", with({"<body>"}, {"<p class=\"breadcrumbs\">x</p>", "<p>"}), 0},
       {"before the body tag", with({"<p>"}, {"<body>", "<p>"}), 0},
@@ -284,9 +288,9 @@ tPlacement InsertInto(Lines& page, const std::string& anchor, const std::string&
 // the page without it: before a line that holds an anchor, where the body rule puts it
 // (without a split), or at the end of a page without a body tag.
 bool StandsWhereInserted(const Lines& page, size_t i, size_t length) {
-  size_t at;
-  if (i + length < page.size() && HoldsNoCase(page[i + length], "<a name=\"", at) &&
-      page[i + length].find('"', at + 10) != std::string::npos) {
+  size_t anchor;
+  if (i + length < page.size() && HoldsNoCase(page[i + length], "<a name=\"", anchor) &&
+      page[i + length].find('"', anchor + 10) != std::string::npos) {
     return true;
   }
   Lines without = page;
@@ -294,7 +298,11 @@ bool StandsWhereInserted(const Lines& page, size_t i, size_t length) {
                 without.begin() + static_cast<ptrdiff_t>(i + length));
   Lines probe = without;
   tPlacement placement;
-  if (InsertionIndex(probe, "", placement) == i && probe.size() == without.size()) return true;
+  const size_t at = InsertionIndex(probe, "", placement);
+  // The body tag's line split on the way: the lines after it moved down by one.
+  size_t split = 0;
+  while (split < without.size() && probe[split] == without[split]) ++split;
+  if (at == (probe.size() > without.size() && split < i ? i + 1 : i)) return true;
   return placement == tPlacement::NoBody && i == without.size();
 }
 
