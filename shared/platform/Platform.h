@@ -75,6 +75,9 @@ size_t NameLength(std::string_view name);
 // wildcards "*" and "?"), every kind of entry included, "." and ".." too when the
 // directory lists them. The whole listing is taken before it is returned.
 std::vector<std::string> ListDirectory(const std::string& pattern);
+// Why the folder `dir` (ending with a separator) cannot be listed, in the system's words;
+// empty when it can, or when it is not there (the listing is then simply empty).
+std::string FolderListError(const std::string& dir);
 
 // An advisory lock on a directory, shared or exclusive, held until the object is destroyed.
 // The system drops it when the process ends, however it ends, so a killed run never leaves a

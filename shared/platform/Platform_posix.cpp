@@ -234,6 +234,15 @@ std::vector<std::string> ListDirectory(const std::string& pattern) {
   return names;
 }
 
+std::string FolderListError(const std::string& dir) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d) {
+    closedir(d);
+    return {};
+  }
+  return errno == ENOENT || errno == ENOTDIR ? std::string() : ErrorText(errno);
+}
+
 // --- Directory locks ----------------------------------------------------------------------
 
 tDirectoryLock::~tDirectoryLock() {

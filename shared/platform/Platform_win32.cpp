@@ -282,6 +282,18 @@ std::vector<std::string> ListDirectory(const std::string& pattern) {
   return names;
 }
 
+std::string FolderListError(const std::string& dir) {
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW(Wide(dir + "*").c_str(), &data);
+  if (h != INVALID_HANDLE_VALUE) {
+    FindClose(h);
+    return {};
+  }
+  const DWORD err = GetLastError();
+  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return {};
+  return ErrorText(static_cast<int>(err));
+}
+
 std::string ErrorText(int code) {
   const DWORD err = static_cast<DWORD>(code);
   wchar_t* text = nullptr;

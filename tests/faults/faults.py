@@ -344,6 +344,23 @@ def navstamp_toc_unreadable(opts, checks):
 
 
 @case
+def navstamp_help_dir_unlistable(opts, checks):
+    """A help directory that the user may write but not list (mode 0733, owned by root): said
+    so, not taken for a directory without toc.htm; no page is touched."""
+    files = dict(OUTSIDE)
+    files.update({"help/toc.htm": toc([(b"a.htm", b"A")]), "help/a.htm": page(b"A")})
+    site = new_site(opts, files)
+    require_nobody_can_run(opts, site)
+    os.chmod(os.path.join(site, "help"), 0o733)
+    result = run(opts, opts.navstamp, ["-path", "help", "-y"], site, as_nobody=True)
+    checks.status(result, 0)
+    checks.stdout_has(result, "Error: Cannot read the folder %s/help/: Permission denied.\n"
+                      % os.path.realpath(site))
+    os.chmod(os.path.join(site, "help"), 0o755)
+    checks.expect(snapshot(site)["help/a.htm"][2] == files["help/a.htm"], "a.htm changed")
+
+
+@case
 def vellumfix_page_unreadable(opts, checks):
     files = dict(OUTSIDE, **{"help/bookshelf.html": bookshelf(3)})
     before = unreadable_page_case(opts, checks, files, "help/bookshelf.html", "vellumfix",
