@@ -86,9 +86,11 @@ bool ReadWhole(plat::tInputFile& in, std::string& buffer, size_t room, std::stri
 // (see tStampRun::ClearedFolders), waiting with the wait line while another run holds one,
 // then clears the page's folder. A run on a folder below holds that folder's lock for its
 // whole run and never takes one above it, so two runs never wait for each other. Throws
-// tStoppedBeforePage when a stop is asked for while it waits. True when it took a lock: the
-// page, opened before, may have been replaced meanwhile.
-bool LockAndClearFolder(tStampRun& run, const std::string& helpDir, const plat::tFileSpot& spot) {
+// tStoppedBeforePage when a stop is asked for while it waits. The page `in`, opened before, is
+// closed first (on Windows an open page could not be replaced by the run that holds the
+// lock): true when it took a lock, and the page is to be opened again.
+bool LockAndClearFolder(tStampRun& run, const std::string& helpDir, const plat::tFileSpot& spot,
+                        plat::tInputFile& in) {
   const std::string folder = plat::DirPart(spot.Path);
   if (folder.empty() || run.ClearedFolders.contains(folder)) return false;
   // One spelling per folder ("sub/./" is "sub/"): a run must not wait for its own lock.
@@ -101,6 +103,7 @@ bool LockAndClearFolder(tStampRun& run, const std::string& helpDir, const plat::
        end = FindSeparator(full, end + 1)) {
     const std::string step = full.substr(0, end + 1);
     if (!run.LockedFolders.insert(plat::FileNameKey(step)).second) continue;
+    in.Close();
     auto lock = LockDirectoryUnlessStopped(run.HelpDir->Path() + step,
                                            plat::tDirectoryLock::Exclusive);
     if (!lock) throw tStoppedBeforePage();
@@ -227,7 +230,7 @@ bool StampOne(const std::string& helpDir, const std::string& href, const TopicLi
     }
   }
   if (!OpenedOrReported(opened, href, path, run.Problems)) return false;
-  if (!run.Options.Check && LockAndClearFolder(run, helpDir, spot)) {
+  if (!run.Options.Check && LockAndClearFolder(run, helpDir, spot, in)) {
     // Read the page as another run that held the folder may have left it.
     if (!OpenedOrReported(in.OpenBeneath(*run.HelpDir, pageFile, spot), href, path, run.Problems)) {
       return false;

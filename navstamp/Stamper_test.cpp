@@ -209,6 +209,11 @@ TEST(StampPage, APageWithTheLongestNameIsStamped) {
     SCOPED_TRACE(name);
     tScopedTempDir dir;
     tFakeConsole console;
+    // Windows: the temporary name at 255 units is tested in TempName_test; a page of such a
+    // name in this folder needs a full path past MAX_PATH (260), which is the long-path work.
+    if (kWindows && dir.Path().size() + name.size() >= 260) {
+      GTEST_SKIP() << "a full path past MAX_PATH: " << dir.Path().size() + name.size();
+    }
     ASSERT_EQ(plat::NameLength(name), kWindows ? 255u : name.size());
     WriteFileBytes(dir.Path() + name, "<body>\n");
     const std::string leftover = TempNameFor(name, 4242);
@@ -216,6 +221,7 @@ TEST(StampPage, APageWithTheLongestNameIsStamped) {
     WriteFileBytes(dir.Path() + "toc.htm",
                    "<ul id=\"expand\">\n<a href=\"" + name + "\">P</a>\n<a href=\"n.htm\">N</a>\n");
     StampDirectory(dir.Path(), kEnglish);
+    EXPECT_EQ(console.Out, "Loading toc.htm\n" + dir.Path() + "n.htm does not exist.\n");
     EXPECT_NE(ReadFileBytes(dir.Path() + name).find("n.htm"), std::string::npos);
     std::vector<std::string> expected = {"573.png", "574.png", name, "toc.htm"};
     std::sort(expected.begin(), expected.end());
