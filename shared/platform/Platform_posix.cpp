@@ -39,8 +39,6 @@ static void OnStopSignal(int sig) {
 }
 
 void InitProcess() {
-  // A closed pipe on standard output must show as a failed write, not kill the process.
-  signal(SIGPIPE, SIG_IGN);
   // Without SA_RESTART, so that a wait for a lock or for console input returns (EINTR) and
   // the run can stop at once.
   struct sigaction stop {};
@@ -52,6 +50,8 @@ void InitProcess() {
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(sig, &stop, nullptr);
   }
+  // A closed pipe on standard output must show as a failed write, not kill the process.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 int StopSignal() {

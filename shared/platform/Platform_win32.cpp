@@ -106,6 +106,8 @@ static BOOL WINAPI OnConsoleEvent(DWORD event) {
 }
 
 void InitProcess() {
+  // The stop handler first, before anything that takes time.
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   // Console bytes go out as written: the line ends are ours, CR LF.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
@@ -118,7 +120,6 @@ void InitProcess() {
       std::atexit(RestoreConsoleCodePage);
     }
   }
-  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 int StopSignal() {
