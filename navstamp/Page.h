@@ -38,11 +38,11 @@ class tPage {
   // at the top of the body: after the line where the first body tag ("<body" in any case)
   // ends with ">"; when more than blanks follow that ">", the line is split right after
   // it first. A tag without its ">" (none follows, or another tag begins first, as our
-  // table's first line would) ends on its own line. When the line after that one holds class="breadcrumbs", the table goes after
-  // the line below it instead. A page without a body tag gets it before its last line
-  // (after it, when that line holds breadcrumbs). With an anchor: before the first line
-  // that holds <a name="anchor" (the tag and attribute in any case); by the body rule when
-  // no line does.
+  // table's first line would) ends on its own line. When the line after that one holds
+  // class="breadcrumbs", the table goes after the line below it instead. A page without a body tag
+  // gets it before its last line (after it, when that line holds breadcrumbs). With an anchor:
+  // before the first line that holds <a name="anchor" (the tag and attribute in any case); by the
+  // body rule when no line does.
   tPlacement InsertTable(std::string_view anchor, std::string_view table);
 
   // True when the page is its file's bytes unchanged.
@@ -93,6 +93,6 @@ class tPage {
 
   std::string_view text_;
   std::vector<std::string_view> pieces_;
-  std::deque<std::string> split_;  // the first parts of split lines, each with its CR LF
+  std::deque<std::string> split_;            // the first parts of split lines, each with its CR LF
   size_t splitAt_ = std::string_view::npos;  // where EndOfTag last split a line
 };

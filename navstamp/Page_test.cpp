@@ -40,7 +40,7 @@ TEST(Page, RemovesEveryTableAndNothingElse) {
   const Lines edited = {kTableStart,     kRowStart, kCellStart, prev,
                         "<!-- mine -->", kRowEnd,   kTableEnd};
   const Lines one = {kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd};
-  const Lines both = {kTableStart, kRowStart, kCellStart, prev,    kGap,
+  const Lines both = {kTableStart, kRowStart, kCellStart, prev,     kGap,
                       kCellStart,  next,      kRowEnd,    kTableEnd};
   const Lines empty = {kTableStart, kRowStart, kRowEnd, kTableEnd};
   auto cat = [](std::initializer_list<Lines> parts) {
@@ -56,17 +56,29 @@ TEST(Page, RemovesEveryTableAndNothingElse) {
       // Two tables stacked at the top of the body, an edited one below them, two stacked
       // before an anchor, and a copy of ours further down, which is the author's.
       {"a page with a body tag",
-       cat({{"<html>", "<body>"}, one, both, edited, {"<p>"}, empty, one, {"<a name=\"s1\">"},
-            {"<p>"}, empty, {"</body>"}}),
+       cat({{"<html>", "<body>"},
+            one,
+            both,
+            edited,
+            {"<p>"},
+            empty,
+            one,
+            {"<a name=\"s1\">"},
+            {"<p>"},
+            empty,
+            {"</body>"}}),
        cat({{"<html>", "<body>"}, edited, {"<p>", "<a name=\"s1\">", "<p>"}, empty, {"</body>"}}),
        4},
       // One table inside another, as a page without "<body" that ended with a table gets
       // them, and one that ends the page.
-      {"a page without a body tag", cat({{"<p>"}, {kTableStart, kRowStart, kRowEnd}, both,
-                                         {kTableEnd}}),
-       {"<p>"}, 2},
-      {"tables before the last line", cat({{"<p>"}, one, empty, {"</html>"}}),
-       {"<p>", "</html>"}, 2},
+      {"a page without a body tag",
+       cat({{"<p>"}, {kTableStart, kRowStart, kRowEnd}, both, {kTableEnd}}),
+       {"<p>"},
+       2},
+      {"tables before the last line",
+       cat({{"<p>"}, one, empty, {"</html>"}}),
+       {"<p>", "</html>"},
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,7 +137,8 @@ TEST(Page, ATableGluedToTheBodyTagGoesOnARestamp) {
 // restamp gives the first one's bytes, and taking our table out gives the page back.
 TEST(Page, AnAuthorsTableThatBeginsLikeOursStays) {
   const std::string table = Join({kTableStart, kRowStart, kRowEnd, kTableEnd});
-  const std::string authors = std::string(kTableStart) + kRowStart + "\r\n" + Join({kRowEnd, kTableEnd});
+  const std::string authors =
+      std::string(kTableStart) + kRowStart + "\r\n" + Join({kRowEnd, kTableEnd});
   for (const std::string last : {"", "t\r\n"}) {
     SCOPED_TRACE(last);
     const std::string page = "<body\r\n" + authors + last;
@@ -166,8 +179,8 @@ TEST(Page, ATableElsewhereIsTheAuthors) {
       {"at the end without a body tag", with({"<p>"}, {}), 1},
       // Found by fuzz_stamp: the insertion splits the body tag's line, and the line after
       // its ">" holds breadcrumbs: the table goes at the end.
-      {"after a body tag whose line holds breadcrumbs",
-       with({"<body>class=\"breadcrumbs\""}, {}), 1},
+      {"after a body tag whose line holds breadcrumbs", with({"<body>class=\"breadcrumbs\""}, {}),
+       1},
       {"further down", with({"<body>", "<p>"}, {"<p>"}), 0},
       {"above the breadcrumbs", with({"<body>"}, {"<p class=\"breadcrumbs\">x</p>", "<p>"}), 0},
       {"before the body tag", with({"<p>"}, {"<body>", "<p>"}), 0},

@@ -104,8 +104,8 @@ bool LockAndClearFolder(tStampRun& run, const std::string& helpDir, const plat::
     const std::string step = full.substr(0, end + 1);
     if (!run.LockedFolders.insert(plat::FileNameKey(step)).second) continue;
     in.Close();
-    auto lock = LockDirectoryUnlessStopped(run.HelpDir->Path() + step,
-                                           plat::tDirectoryLock::Exclusive);
+    auto lock =
+        LockDirectoryUnlessStopped(run.HelpDir->Path() + step, plat::tDirectoryLock::Exclusive);
     if (!lock) throw tStoppedBeforePage();
     run.FolderLocks.push_back(std::move(lock));
     locked = true;
@@ -180,7 +180,7 @@ namespace {
 
 // True for a page that was opened; otherwise reports why not.
 bool OpenedOrReported(plat::tOpenResult opened, const std::string& href, const std::string& path,
-             tProblems& problems) {
+                      tProblems& problems) {
   switch (opened) {
     case plat::tOpenResult::Opened:
       return true;

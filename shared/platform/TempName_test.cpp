@@ -45,7 +45,8 @@ TEST(TempName, ANameAtTheLimitGetsAShorterForm) {
   const bool windows = plat::kPathSep == '\\';
   // "日" is 3 bytes and one UTF-16 unit; "é" 2 bytes and one unit.
   std::string wide;
-  while (plat::NameLength(wide + "\xE6\x97\xA5.htm") <= plat::kMaxNameLength) wide += "\xE6\x97\xA5";
+  while (plat::NameLength(wide + "\xE6\x97\xA5.htm") <= plat::kMaxNameLength)
+    wide += "\xE6\x97\xA5";
   const std::string names[] = {std::string(251, 'p') + ".htm", wide + ".htm",
                                std::string(200, 'x') + "\xC3\xA9" + std::string(49, 'y') + ".htm"};
   EXPECT_EQ(wide.size(), windows ? 251u * 3 : 249u);
