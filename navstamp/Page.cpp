@@ -72,13 +72,32 @@ bool tPage::FindTag(std::string_view lowered, std::string_view exact, tLine& fou
 }
 
 bool tPage::FindTagEnd(tLine line, size_t at, size_t& piece, size_t& close) const {
-  for (size_t i = line.Piece, from = at + 1; i < pieces_.size(); ++i, from = 0) {
-    const size_t hit = pieces_[i].find_first_of("<>", from);
-    if (hit == npos) continue;
-    if (pieces_[i][hit] == '<') return false;
-    piece = i;
-    close = hit;
-    return true;
+  for (size_t i = line.Piece, from = at + 1; i < pieces_.size();) {
+    const std::string_view text = pieces_[i];
+    const size_t hit = text.find_first_of("<>", from);
+    if (hit == npos) {
+      ++i;
+      from = 0;
+      continue;
+    }
+    if (text[hit] == '>') {
+      piece = i;
+      close = hit;
+      return true;
+    }
+    // A table of ours on lines of its own is passed over: a table put in after the tag's
+    // line leaves the tag's end where it was. Any other tag ends the search.
+    if (hit > 0 && text[hit - 1] != '\n') return false;
+    std::string_view lines[kMaxTableLines];
+    size_t n = 0;
+    tLine after = {i, hit};
+    for (tLine l = after; n < kMaxTableLines && !IsEnd(l); l = Next(l)) lines[n++] = LineText(l);
+    const size_t length = TableLength({lines, n});
+    if (length == 0) return false;
+    for (size_t k = 0; k < length; ++k) after = Next(after);
+    if (IsEnd(after)) return false;
+    i = after.Piece;
+    from = after.At;
   }
   return false;
 }

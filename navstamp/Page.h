@@ -37,8 +37,8 @@ class tPage {
   // Puts `table` (lines followed by CR LF) where the insertion rule says. Without an anchor,
   // at the top of the body: after the line where the first body tag ("<body" in any case)
   // ends with ">"; when more than blanks follow that ">", the line is split right after
-  // it first. A tag without its ">" (none follows, or another tag begins first, as our
-  // table's first line would) ends on its own line. When the line after that one holds
+  // it first. A tag without its ">" (none follows, or another tag begins first; tables of
+  // ours passed over) ends on its own line. When the line after that one holds
   // class="breadcrumbs", the table goes after the line below it instead. A page without a body tag
   // gets it before its last line (after it, when that line holds breadcrumbs). With an anchor:
   // before the first line that holds <a name="anchor" (the tag and attribute in any case); by the
@@ -68,7 +68,8 @@ class tPage {
   // its offset in that line's piece. Neither holds a line end.
   bool FindTag(std::string_view lowered, std::string_view exact, tLine& found, size_t& at) const;
   // Where the tag that begins at `at` in `line`'s piece ends: the piece and offset of its
-  // ">". False when it has none: no ">" follows, or another tag ("<") begins first.
+  // ">". False when it has none: no ">" follows, or another tag ("<") begins first. Tables
+  // of ours on lines of their own are passed over.
   bool FindTagEnd(tLine line, size_t at, size_t& piece, size_t& close) const;
   // The line where the tag that begins at `at` in `line`'s piece ends, split after its ">"
   // when more than blanks follow it there; `line` itself when the tag has no end.

@@ -233,6 +233,11 @@ bool HoldsNoCase(const std::string& line, const std::string& lowered, size_t& at
   return at != std::string::npos;
 }
 
+size_t TableAt(const Lines& page, size_t i) {
+  std::vector<std::string_view> views(page.begin() + static_cast<ptrdiff_t>(i), page.end());
+  return TableLength(views);
+}
+
 // A cursor on line 1 to n (0 before the first), moved as the documented search and steps
 // move it, after the body tag's line has been split where more than blanks follow its
 // ">": the index of the line before which the table goes.
@@ -264,10 +269,16 @@ size_t InsertionIndex(Lines& page, const std::string& anchor, tPlacement& placem
       } else {
         cursor = body;
         for (size_t i = body, from = at + 1; i <= page.size(); ++i, from = 0) {
-          // The tag ends at its ">"; another tag that begins first leaves it without one.
+          // The tag ends at its ">"; another tag that begins first leaves it without one,
+          // except a table of ours on lines of its own, which is passed over.
           const size_t close = page[i - 1].find_first_of("<>", from);
           if (close == std::string::npos) continue;
-          if (page[i - 1][close] == '<') break;
+          if (page[i - 1][close] == '<') {
+            const size_t length = close == 0 ? TableAt(page, i - 1) : 0;
+            if (length == 0) break;
+            i += length - 1;
+            continue;
+          }
           cursor = i;
           const std::string rest = page[i - 1].substr(close + 1);
           if (rest.find_first_not_of(" \t") != std::string::npos) {
@@ -319,11 +330,6 @@ bool StandsWhereInserted(const Lines& page, size_t i, size_t length) {
   return placement == tPlacement::NoBody && i == without.size();
 }
 
-size_t TableAt(const Lines& page, size_t i) {
-  std::vector<std::string_view> views(page.begin() + static_cast<ptrdiff_t>(i), page.end());
-  return TableLength(views);
-}
-
 // Our tables out, one at a time, each standing where the insertion puts one, until none is
 // left; a table after the body tag's ">" on its line counts once the line is split there.
 void RemoveTablesFrom(Lines& page) {
@@ -344,7 +350,12 @@ void RemoveTablesFrom(Lines& page) {
     for (size_t i = body, from = at + 1; body != 0 && i <= page.size(); ++i, from = 0) {
       const size_t close = page[i - 1].find_first_of("<>", from);
       if (close == std::string::npos) continue;
-      if (page[i - 1][close] == '<') break;
+      if (page[i - 1][close] == '<') {
+        const size_t length = close == 0 ? TableAt(page, i - 1) : 0;
+        if (length == 0) break;
+        i += length - 1;
+        continue;
+      }
       Lines split = page;
       split[i - 1].resize(close + 1);
       split.insert(split.begin() + static_cast<ptrdiff_t>(i), page[i - 1].substr(close + 1));
