@@ -11,6 +11,19 @@ constexpr size_t npos = std::string_view::npos;
 char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// True when `line` holds an anchor as InsertTable looks for one: <a name=" (the tag and
+// attribute in any case), then a name of one byte or more and a quotation mark.
+bool HoldsAnchor(std::string_view line) {
+  const std::string_view tag = "<a name=\"";
+  for (size_t hit = line.find('<'); hit != npos; hit = line.find('<', hit + 1)) {
+    if (line.size() - hit < tag.size() + 2) return false;
+    bool same = true;
+    for (size_t k = 1; k < tag.size() && same; ++k) same = LowerAscii(line[hit + k]) == tag[k];
+    if (same && line.find('"', hit + tag.size() + 1) != npos) return true;
+  }
+  return false;
+}
 }  // namespace
 
 tPage::tPage(std::string_view text) : text_(text) {
@@ -58,28 +71,57 @@ bool tPage::FindTag(std::string_view lowered, std::string_view exact, tLine& fou
   return false;
 }
 
-tPage::tLine tPage::EndOfTag(tLine line, size_t at) {
-  for (size_t i = line.Piece; i < pieces_.size(); ++i, at = 0) {
-    const std::string_view piece = pieces_[i];
-    const size_t close = piece.find('>', at);
-    if (close == npos) continue;
-    const size_t lf = piece.find('\n', close);
-    const size_t start = close == 0 ? 0 : piece.rfind('\n', close - 1) + 1;  // npos + 1 is 0
-    // The rest of the line, without its CR LF.
-    const std::string_view rest = piece.substr(close + 1, lf - 1 - (close + 1));
-    if (rest.find_first_not_of(" \t") == npos) return {i, start};
-    // The line up to the ">" becomes a line of its own; the rest stays where it was.
-    split_.push_back(std::string(piece.substr(start, close + 1 - start)) + "\r\n");
-    std::vector<std::string_view> pieces(pieces_.begin(), pieces_.begin() + i);
-    if (start > 0) pieces.push_back(piece.substr(0, start));
-    const tLine own = {pieces.size(), 0};
-    pieces.push_back(split_.back());
-    pieces.push_back(piece.substr(close + 1));
-    pieces.insert(pieces.end(), pieces_.begin() + i + 1, pieces_.end());
-    pieces_ = std::move(pieces);
-    return own;
+bool tPage::FindTagEnd(tLine line, size_t at, size_t& piece, size_t& close) const {
+  for (size_t i = line.Piece, from = at + 1; i < pieces_.size();) {
+    const std::string_view text = pieces_[i];
+    const size_t hit = text.find_first_of("<>", from);
+    if (hit == npos) {
+      ++i;
+      from = 0;
+      continue;
+    }
+    if (text[hit] == '>') {
+      piece = i;
+      close = hit;
+      return true;
+    }
+    // A table of ours on lines of its own is passed over: a table put in after the tag's
+    // line leaves the tag's end where it was. Any other tag ends the search.
+    if (hit > 0 && text[hit - 1] != '\n') return false;
+    std::string_view lines[kMaxTableLines];
+    size_t n = 0;
+    tLine after = {i, hit};
+    for (tLine l = after; n < kMaxTableLines && !IsEnd(l); l = Next(l)) lines[n++] = LineText(l);
+    const size_t length = TableLength({lines, n});
+    if (length == 0) return false;
+    for (size_t k = 0; k < length; ++k) after = Next(after);
+    if (IsEnd(after)) return false;
+    i = after.Piece;
+    from = after.At;
   }
-  return line;
+  return false;
+}
+
+tPage::tLine tPage::EndOfTag(tLine line, size_t at) {
+  size_t i, close;
+  if (!FindTagEnd(line, at, i, close)) return line;
+  const std::string_view piece = pieces_[i];
+  const size_t lf = piece.find('\n', close);
+  const size_t start = close == 0 ? 0 : piece.rfind('\n', close - 1) + 1;  // npos + 1 is 0
+  // The rest of the line, without its CR LF.
+  const std::string_view rest = piece.substr(close + 1, lf - 1 - (close + 1));
+  if (rest.find_first_not_of(" \t") == npos) return {i, start};
+  // The line up to the ">" becomes a line of its own; the rest stays where it was.
+  splitAt_ = Offset({i, 0}) + close + 1;
+  split_.push_back(std::string(piece.substr(start, close + 1 - start)) + "\r\n");
+  std::vector<std::string_view> pieces(pieces_.begin(), pieces_.begin() + i);
+  if (start > 0) pieces.push_back(piece.substr(0, start));
+  const tLine own = {pieces.size(), 0};
+  pieces.push_back(split_.back());
+  pieces.push_back(piece.substr(close + 1));
+  pieces.insert(pieces.end(), pieces_.begin() + i + 1, pieces_.end());
+  pieces_ = std::move(pieces);
+  return own;
 }
 
 bool tPage::FindTableLine(tLine from, tLine& found) const {
@@ -117,33 +159,63 @@ void tPage::InsertBefore(tLine line, std::string_view lines) {
   pieces_.insert(pieces_.begin() + line.Piece, lines);
 }
 
+size_t tPage::Offset(tLine line) const {
+  size_t offset = line.At;
+  for (size_t i = 0; i < line.Piece; ++i) offset += pieces_[i].size();
+  return offset;
+}
+
+bool tPage::StandsWhereInserted(tLine table, size_t length) const {
+  tLine after = table;
+  for (size_t i = 0; i < length; ++i) after = Next(after);
+  // Before an anchor's line, or the line where a tag with an id begins: the place of an entry
+  // with that anchor.
+  if (!IsEnd(after) && (HoldsAnchor(LineText(after)) || BeginsIdTag(after))) return true;
+  // The page without the table; the tables put in live as long as this page does.
+  tPage without(text_);
+  without.pieces_ = pieces_;
+  const tLine place = without.Cut(table, length);
+  const size_t offset = without.Offset(place);
+  tPlacement placement;
+  without.splitAt_ = npos;
+  const tLine point = without.InsertionPoint("", placement);
+  // The body tag's line split on the way: the bytes after the split moved by its CR LF.
+  const size_t moved = without.splitAt_ < offset ? offset + 2 : offset;
+  if (without.Offset(point) == moved) return true;
+  // An entry whose anchor a page without a body tag lacks gets the table at the page's end.
+  return placement == tPlacement::NoBody && without.IsEnd(place);
+}
+
 bool tPage::SplitTableFromBodyTag() {
   tLine body;
   size_t tagAt;
-  if (!FindTag("<body", "", body, tagAt)) return false;
-  for (size_t i = body.Piece, at = tagAt; i < pieces_.size(); ++i, at = 0) {
-    const std::string_view piece = pieces_[i];
-    const size_t close = piece.find('>', at);
-    if (close == npos) continue;
-    const size_t start = close == 0 ? 0 : piece.rfind('\n', close - 1) + 1;  // npos + 1 is 0
-    const size_t lf = piece.find('\n', close);
-    // The rest of the tag's line, then the lines after it.
-    std::string_view lines[kMaxTableLines];
-    lines[0] = piece.substr(close + 1, lf - 1 - (close + 1));
-    size_t n = 1;
-    for (tLine line = Next({i, start}); n < kMaxTableLines && !IsEnd(line); line = Next(line)) {
-      lines[n++] = LineText(line);
-    }
-    if (TableLength({lines, n}) == 0) return false;
-    EndOfTag(body, tagAt);
-    return true;
+  size_t i, close;
+  if (!FindTag("<body", "", body, tagAt) || !FindTagEnd(body, tagAt, i, close)) return false;
+  const std::string_view piece = pieces_[i];
+  const size_t start = close == 0 ? 0 : piece.rfind('\n', close - 1) + 1;  // npos + 1 is 0
+  const size_t lf = piece.find('\n', close);
+  // The rest of the tag's line, then the lines after it.
+  std::string_view lines[kMaxTableLines];
+  lines[0] = piece.substr(close + 1, lf - 1 - (close + 1));
+  size_t n = 1;
+  for (tLine line = Next({i, start}); n < kMaxTableLines && !IsEnd(line); line = Next(line)) {
+    lines[n++] = LineText(line);
   }
+  const size_t length = TableLength({lines, n});
+  if (length == 0) return false;
+  // Split as the insertion splits the line; kept only when the table then stands where the
+  // insertion puts one.
+  const std::vector<std::string_view> unsplit = pieces_;
+  if (StandsWhereInserted(Next(EndOfTag(body, tagAt)), length)) return true;
+  pieces_ = unsplit;
+  split_.pop_back();
   return false;
 }
 
 int tPage::RemoveTables() {
-  // The body tag that counts is the first one once the tables are out (a table's link may
-  // hold "<body"): a table glued to it is split off and taken out next.
+  // Ours are the tables that stand where an insertion into the page without them would put
+  // them; taking one out may leave another so (a stack of them at the top of the body, one
+  // inside another on a page without a body tag).
   int removed = 0;
   do {
     removed += RemoveWholeTables();
@@ -160,20 +232,38 @@ int tPage::RemoveWholeTables() {
       lines[n++] = LineText(line);
     }
     const size_t length = TableLength({lines, n});
-    if (length == 0) {
+    if (length == 0 || !StandsWhereInserted(table, length)) {
       from = Next(table);
       continue;
     }
-    from = Cut(table, length);
+    Cut(table, length);
     ++removed;
-    // A table may stand inside an earlier one: a page without "<body" gets each new table
-    // before its last line, which is the earlier table's end. Once the inner table is gone
-    // the outer one is whole, so look again from where it would begin.
-    for (size_t i = 1; i < kMaxTableLines && !IsFirst(from) && !pieces_.empty(); ++i) {
-      from = Prev(from);
-    }
+    from = {0, 0};  // what stands where an insertion puts a table may have changed anywhere
   }
   return removed;
+}
+
+bool tPage::BeginsIdTag(tLine line) const {
+  const std::string_view text = LineText(line);
+  for (size_t open = text.find('<'); open != npos; open = text.find('<', open + 1)) {
+    // The tag's bytes up to its ">" (or the next "<"), over the lines after it if need be.
+    std::string tag;
+    for (size_t i = line.Piece, at = line.At + open + 1; i < pieces_.size(); ++i, at = 0) {
+      const std::string_view piece = pieces_[i];
+      const size_t end = piece.find_first_of("<>", at);
+      tag.append(piece.substr(at, end == npos ? npos : end - at));
+      if (end != npos) break;
+    }
+    for (size_t hit = tag.find('=', 2); hit != npos; hit = tag.find('=', hit + 1)) {
+      if (LowerAscii(tag[hit - 2]) != 'i' || LowerAscii(tag[hit - 1]) != 'd') continue;
+      // After the tag's name and a blank, never the name itself.
+      if (hit < 3 || !std::strchr(" \t\r\n", tag[hit - 3])) continue;
+      if (hit + 3 >= tag.size() || (tag[hit + 1] != '"' && tag[hit + 1] != '\'')) continue;
+      const size_t close = tag.find(tag[hit + 1], hit + 2);
+      if (close != npos && close > hit + 2) return true;
+    }
+  }
+  return false;
 }
 
 bool tPage::FindIdAttribute(std::string_view anchor, tLine& found) const {

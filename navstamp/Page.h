@@ -23,22 +23,28 @@ class tPage {
   // `text` (in saved form) must outlive the page, as must every table put in.
   explicit tPage(std::string_view text);
 
-  // Takes out every navigation table, top down, and returns how many there were. A table
-  // that is whole once another one inside it has gone goes as well, and so does one whose
-  // first line follows the body tag's ">" on its line (lines joined by a tool, or a line
-  // that the insertion's split would make a table's first): the line is split there first,
-  // as InsertTable would split it, so that a restamp run leaves no table of ours behind.
+  // Takes out every navigation table of ours and returns how many there were. A table is
+  // ours when it is whole, each line exactly as navstamp writes it, and stands where
+  // InsertTable would put it into the page without it: at the top of the body, before an
+  // anchor's line, or, on a page without a body tag, before its last line or at its end.
+  // Taking one out may leave another so (tables of earlier runs stacked at the top of the
+  // body; one inside another on a page without a body tag), which then goes too. A table
+  // after the body tag's ">" on its line is split off first, as InsertTable would split the
+  // line, when it then stands so. An author's table that merely begins like ours, or stands
+  // elsewhere, is neither split nor taken out.
   int RemoveTables();
 
   // Puts `table` (lines followed by CR LF) where the insertion rule says. Without an anchor,
   // at the top of the body: after the line where the first body tag ("<body" in any case)
   // ends with ">"; when more than blanks follow that ">", the line is split right after
-  // it first. When the line after that one holds class="breadcrumbs", the table goes after
-  // the line below it instead. A page without a body tag gets it before its last line
-  // (after it, when that line holds breadcrumbs). With an anchor: before the first line
-  // that holds <a name="anchor" (the tag and attribute in any case), else before the line
-  // where the first tag with the attribute id="anchor" begins (HTML5 pages have no <a name>);
-  // by the rules without an anchor when the page has neither.
+  // it first. A tag without its ">" (none follows, or another tag begins first; tables of
+  // ours passed over) ends on its own line. When the line after that one holds
+  // class="breadcrumbs", the table goes after the line below it instead. A page without a
+  // body tag gets it before its last line (after it, when that line holds breadcrumbs).
+  // With an anchor: before the first line that holds <a name="anchor" (the tag and
+  // attribute in any case), else before the line where the first tag with the attribute
+  // id="anchor" begins (HTML5 pages have no <a name>); by the rules without an anchor when
+  // the page has neither.
   tPlacement InsertTable(std::string_view anchor, std::string_view table);
 
   // True when the page is its file's bytes unchanged.
@@ -66,15 +72,27 @@ class tPage {
   // The line where the first tag with the attribute id="anchor" begins (the attribute's
   // name in any case, its value exact, in double or single quotes).
   bool FindIdAttribute(std::string_view anchor, tLine& found) const;
+  // True when a tag that begins on `line` has an id attribute with a value in quotes: the
+  // line an entry whose anchor is that id gets its table before.
+  bool BeginsIdTag(tLine line) const;
   // The line where the tag that the offset `at` (At within its piece) stands in begins;
   // false when `at` is not inside a tag.
   bool TagAround(tLine at, tLine& start) const;
+  // Where the tag that begins at `at` in `line`'s piece ends: the piece and offset of its
+  // ">". False when it has none: no ">" follows, or another tag ("<") begins first. Tables
+  // of ours on lines of their own are passed over.
+  bool FindTagEnd(tLine line, size_t at, size_t& piece, size_t& close) const;
   // The line where the tag that begins at `at` in `line`'s piece ends, split after its ">"
-  // when more than blanks follow it there; `line` itself when the tag has no ">".
+  // when more than blanks follow it there; `line` itself when the tag has no end.
   tLine EndOfTag(tLine line, size_t at);
   bool FindTableLine(tLine from, tLine& found) const;
-  // Splits the body tag's line after the tag's ">" when a table begins there; true when
-  // it did.
+  // The line's offset in the page's bytes.
+  size_t Offset(tLine line) const;
+  // True when the whole table of `length` lines at `table` stands where InsertTable would
+  // put it into the page without it, with any anchor or none.
+  bool StandsWhereInserted(tLine table, size_t length) const;
+  // Splits the body tag's line after the tag's ">" when a table of ours begins there; true
+  // when it did.
   bool SplitTableFromBodyTag();
   // RemoveTables without the body tag's line.
   int RemoveWholeTables();
@@ -87,5 +105,6 @@ class tPage {
 
   std::string_view text_;
   std::vector<std::string_view> pieces_;
-  std::deque<std::string> split_;  // the first parts of split lines, each with its CR LF
+  std::deque<std::string> split_;            // the first parts of split lines, each with its CR LF
+  size_t splitAt_ = std::string_view::npos;  // where EndOfTag last split a line
 };

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "Platform.h"
+
 bool SplitInsidePath(std::string_view path, std::vector<std::string_view>& segments) {
   segments.clear();
   if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return false;
-  if (path.size() >= 2 && path[1] == ':') return false;  // a drive, as in "c:\x" or "c:x"
+  if (plat::StartsWithDrive(path)) return false;  // on Windows, as in "c:\x" or "c:x"
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = FindSeparator(path, start);

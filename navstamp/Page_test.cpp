@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,32 +41,61 @@ TEST(Page, RemovesEveryTableAndNothingElse) {
   const std::string next = NextCell("b.htm", "Next Topic: B");
   const Lines edited = {kTableStart,     kRowStart, kCellStart, prev,
                         "<!-- mine -->", kRowEnd,   kTableEnd};
-  Lines page = {"<html>", kTableStart, kRowStart, kRowEnd, kTableEnd, "<body>"};
-  Lines expected = {"<html>", "<body>"};
-  page.insert(page.end(), edited.begin(), edited.end());
-  expected.insert(expected.end(), edited.begin(), edited.end());
-  // Two tables in a row, then one inside another, as a page without "<body" gets them.
-  for (const Lines& more :
-       {Lines{kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd},
-        Lines{kTableStart, kRowStart, kCellStart, prev, kGap, kCellStart, next, kRowEnd, kTableEnd},
-        Lines{"<p>", kTableStart, kRowStart, kCellStart, next, kRowEnd},
-        Lines{kTableStart, kRowStart, kRowEnd, kTableEnd}, Lines{kTableEnd}}) {
-    page.insert(page.end(), more.begin(), more.end());
+  const Lines one = {kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd};
+  const Lines both = {kTableStart, kRowStart, kCellStart, prev,     kGap,
+                      kCellStart,  next,      kRowEnd,    kTableEnd};
+  const Lines empty = {kTableStart, kRowStart, kRowEnd, kTableEnd};
+  auto cat = [](std::initializer_list<Lines> parts) {
+    Lines all;
+    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const struct {
+    const char* name;
+    Lines page, expected;
+    int removed;
+  } cases[] = {
+      // Two tables stacked at the top of the body, an edited one below them, two stacked
+      // before an anchor, and a copy of ours further down, which is the author's.
+      {"a page with a body tag",
+       cat({{"<html>", "<body>"},
+            one,
+            both,
+            edited,
+            {"<p>"},
+            empty,
+            one,
+            {"<a name=\"s1\">"},
+            {"<p>"},
+            empty,
+            {"</body>"}}),
+       cat({{"<html>", "<body>"}, edited, {"<p>", "<a name=\"s1\">", "<p>"}, empty, {"</body>"}}),
+       4},
+      // One table inside another, as a page without "<body" that ended with a table gets
+      // them, and one that ends the page.
+      {"a page without a body tag",
+       cat({{"<p>"}, {kTableStart, kRowStart, kRowEnd}, both, {kTableEnd}}),
+       {"<p>"},
+       2},
+      {"tables before the last line",
+       cat({{"<p>"}, one, empty, {"</html>"}}),
+       {"<p>", "</html>"},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = Join(c.page);
+    tPage doc(text);
+    EXPECT_EQ(doc.RemoveTables(), c.removed);
+    EXPECT_EQ(Flat(doc), Join(c.expected));
+    EXPECT_FALSE(doc.IsUnchanged());
   }
-  expected.push_back("<p>");
-  // A table that ends the page.
-  page.insert(page.end(), {kTableStart, kRowStart, kRowEnd, kTableEnd});
-
-  const std::string text = Join(page);
-  tPage doc(text);
-  EXPECT_EQ(doc.RemoveTables(), 6);
-  EXPECT_EQ(Flat(doc), Join(expected));
-  EXPECT_FALSE(doc.IsUnchanged());
 }
 
 // A table of ours right after the body tag's ">" on its line (lines joined by a tool; or
 // a line that the insertion's split turns into a table's first line) goes on a restamp, and
-// a second restamp changes nothing.
+// a second restamp changes nothing. So does one before a body tag that ends the page (where
+// the insertion puts it) whose link holds "<body".
 TEST(Page, ATableGluedToTheBodyTagGoesOnARestamp) {
   const std::string next = NextCell("b.htm", "Next Topic: B");
   const std::string table = Join({kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd});
@@ -79,11 +109,12 @@ TEST(Page, ATableGluedToTheBodyTagGoesOnARestamp) {
        {"<body class=\"x\">", kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd, "<p>"}},
       {"a link of an earlier table holds <body",
        {kTableStart, kRowStart, kCellStart, NextCell("<body", "Next Topic: B"), kRowEnd, kTableEnd,
-        "<body>" + std::string(kTableStart), kRowStart, kRowEnd, kTableEnd, "<p>"},
-       {"<body>", kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd, "<p>"}},
+        "<body>"},
+       {kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd, "<body>"}},
       {"the tag ends on a later line",
-       {"<body", "</table>" + std::string(kTableStart), kRowStart, kRowEnd, kTableEnd, "<p>"},
-       {"<body", "</table>", kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd, "<p>"}},
+       {"<body", "class=\"x\">" + std::string(kTableStart), kRowStart, kRowEnd, kTableEnd, "<p>"},
+       {"<body", "class=\"x\">", kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd,
+        "<p>"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,6 +128,72 @@ TEST(Page, ATableGluedToTheBodyTagGoesOnARestamp) {
     EXPECT_EQ(twice.RemoveTables(), 1);
     twice.InsertTable("", table);
     EXPECT_EQ(Flat(twice), again);
+  }
+}
+
+// Found by fuzz_stamp: an author's table whose first line begins like ours, right after a
+// body tag without its ">". The ">" that ended our table's first line was taken for the
+// body tag's end: the first restamp split the author's line there and put our table inside
+// the author's table, the second took the author's table out with ours. Now a tag that meets
+// another tag before its ">" ends on its own line: our table goes above the author's, each
+// restamp gives the first one's bytes, and taking our table out gives the page back.
+TEST(Page, AnAuthorsTableThatBeginsLikeOursStays) {
+  const std::string table = Join({kTableStart, kRowStart, kRowEnd, kTableEnd});
+  const std::string authors =
+      std::string(kTableStart) + kRowStart + "\r\n" + Join({kRowEnd, kTableEnd});
+  for (const std::string last : {"", "t\r\n"}) {
+    SCOPED_TRACE(last);
+    const std::string page = "<body\r\n" + authors + last;
+    tPage first(page);
+    EXPECT_EQ(first.RemoveTables(), 0);
+    first.InsertTable("", table);
+    const std::string once = Flat(first);
+    EXPECT_EQ(once, "<body\r\n" + table + authors + last);
+    for (int round = 0; round < 2; ++round) {
+      tPage again(once);
+      EXPECT_EQ(again.RemoveTables(), 1);
+      EXPECT_EQ(Flat(again), page);
+      again.InsertTable("", table);
+      EXPECT_EQ(Flat(again), once);
+    }
+  }
+}
+
+// Only a table that stands where an insertion puts one is ours: a copy of ours elsewhere in
+// the page is the author's and stays.
+TEST(Page, ATableElsewhereIsTheAuthors) {
+  const Lines table = {kTableStart, kRowStart, kRowEnd, kTableEnd};
+  auto with = [&](Lines before, const Lines& after) {
+    before.insert(before.end(), table.begin(), table.end());
+    before.insert(before.end(), after.begin(), after.end());
+    return Join(before);
+  };
+  const struct {
+    const char* name;
+    std::string page;
+    int ours;
+  } cases[] = {
+      {"at the top of the body", with({"<body>"}, {"<p>"}), 1},
+      {"below the breadcrumbs' next line",
+       with({"<body>", "<p class=\"breadcrumbs\">x</p>", "<h1>"}, {"<p>"}), 1},
+      {"before an anchor", with({"<body>", "<p>"}, {"<A NAME=\"s1\"></a>"}), 1},
+      {"before the last line without a body tag", with({"<p>"}, {"</html>"}), 1},
+      {"at the end without a body tag", with({"<p>"}, {}), 1},
+      // Found by fuzz_stamp: the insertion splits the body tag's line, and the line after
+      // its ">" holds breadcrumbs: the table goes at the end.
+      {"after a body tag whose line holds breadcrumbs", with({"<body>class=\"breadcrumbs\""}, {}),
+       1},
+      {"further down", with({"<body>", "<p>"}, {"<p>"}), 0},
+      {"above the breadcrumbs", with({"<body>"}, {"<p class=\"breadcrumbs\">x</p>", "<p>"}), 0},
+      {"before the body tag", with({"<p>"}, {"<body>", "<p>"}), 0},
+      {"at the end of a page with a body tag", with({"<body>", "<p>"}, {}), 0},
+      {"on the line where the body tag ends", with({"<body class=\"x\""}, {}), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPage page(c.page);
+    EXPECT_EQ(page.RemoveTables(), c.ours);
+    EXPECT_EQ(page.IsUnchanged(), c.ours == 0);
   }
 }
 
@@ -133,20 +230,6 @@ Lines LinesOf(std::string_view bytes) {
   return lines;
 }
 
-void RemoveTablesFrom(Lines& page) {
-  for (size_t i = 0; i < page.size();) {
-    std::vector<std::string_view> views(page.begin() + static_cast<ptrdiff_t>(i), page.end());
-    const size_t length = TableLength(views);
-    if (length == 0) {
-      ++i;
-      continue;
-    }
-    page.erase(page.begin() + static_cast<ptrdiff_t>(i),
-               page.begin() + static_cast<ptrdiff_t>(i + length));
-    i = i > kMaxTableLines - 1 ? i - (kMaxTableLines - 1) : 0;
-  }
-}
-
 bool HoldsNoCase(const std::string& line, const std::string& lowered, size_t& at) {
   at = LowerAscii(line).find(lowered);
   return at != std::string::npos;
@@ -175,13 +258,18 @@ size_t IdLine(const Lines& page, const std::string& anchor) {
   return 0;
 }
 
+size_t TableAt(const Lines& page, size_t i) {
+  std::vector<std::string_view> views(page.begin() + static_cast<ptrdiff_t>(i), page.end());
+  return TableLength(views);
+}
+
 // A cursor on line 1 to n (0 before the first), moved as the documented search and steps
 // move it, after the body tag's line has been split where more than blanks follow its
-// ">"; the table goes after the cursor.
-tPlacement InsertInto(Lines& page, const std::string& anchor, const std::string& table) {
+// ">": the index of the line before which the table goes.
+size_t InsertionIndex(Lines& page, const std::string& anchor, tPlacement& placement) {
   size_t cursor = page.size();  // where a search that fails leaves it
   auto line = [&](size_t i) { return i == 0 ? std::string() : page[i - 1]; };
-  tPlacement placement = tPlacement::Placed;
+  placement = tPlacement::Placed;
   size_t at = 0;
   bool found = false;
   if (!anchor.empty()) {
@@ -208,9 +296,17 @@ tPlacement InsertInto(Lines& page, const std::string& anchor, const std::string&
         if (placement == tPlacement::Placed) placement = tPlacement::NoBody;
       } else {
         cursor = body;
-        for (size_t i = body, from = at; i <= page.size(); ++i, from = 0) {
-          const size_t close = page[i - 1].find('>', from);
+        for (size_t i = body, from = at + 1; i <= page.size(); ++i, from = 0) {
+          // The tag ends at its ">"; another tag that begins first leaves it without one,
+          // except a table of ours on lines of its own, which is passed over.
+          const size_t close = page[i - 1].find_first_of("<>", from);
           if (close == std::string::npos) continue;
+          if (page[i - 1][close] == '<') {
+            const size_t length = close == 0 ? TableAt(page, i - 1) : 0;
+            if (length == 0) break;
+            i += length - 1;
+            continue;
+          }
           cursor = i;
           const std::string rest = page[i - 1].substr(close + 1);
           if (rest.find_first_not_of(" \t") != std::string::npos) {
@@ -229,9 +325,88 @@ tPlacement InsertInto(Lines& page, const std::string& anchor, const std::string&
       }
     }
   }
+  return cursor;
+}
+
+tPlacement InsertInto(Lines& page, const std::string& anchor, const std::string& table) {
+  tPlacement placement;
+  const size_t cursor = InsertionIndex(page, anchor, placement);
   const Lines lines = LinesOf(table);
   page.insert(page.begin() + static_cast<ptrdiff_t>(cursor), lines.begin(), lines.end());
   return placement;
+}
+
+// Whether the table of `length` lines at index `i` stands where InsertInto would put it into
+// the page without it: before a line that holds an anchor, where the body rule puts it
+// (without a split), or at the end of a page without a body tag.
+bool StandsWhereInserted(const Lines& page, size_t i, size_t length) {
+  size_t anchor;
+  if (i + length < page.size() && HoldsNoCase(page[i + length], "<a name=\"", anchor) &&
+      page[i + length].find('"', anchor + 10) != std::string::npos) {
+    return true;
+  }
+  // Before the line where a tag with an id begins (the tag may go on over later lines).
+  if (i + length < page.size()) {
+    std::string rest;
+    for (size_t k = i + length; k < page.size(); ++k) rest += page[k] + "\n";
+    static const std::regex id("[ \t\r\n][iI][dD]=(\"[^\"]+\"|'[^']+')");
+    const size_t first = page[i + length].size();
+    for (size_t open = rest.find('<'); open != std::string::npos && open < first;
+         open = rest.find('<', open + 1)) {
+      const size_t end = rest.find_first_of("<>", open + 1);
+      if (std::regex_search(rest.substr(open + 1, end - open - 1), id)) return true;
+    }
+  }
+  Lines without = page;
+  without.erase(without.begin() + static_cast<ptrdiff_t>(i),
+                without.begin() + static_cast<ptrdiff_t>(i + length));
+  Lines probe = without;
+  tPlacement placement;
+  const size_t at = InsertionIndex(probe, "", placement);
+  // The body tag's line split on the way: the lines after it moved down by one.
+  size_t split = 0;
+  while (split < without.size() && probe[split] == without[split]) ++split;
+  if (at == (probe.size() > without.size() && split < i ? i + 1 : i)) return true;
+  return placement == tPlacement::NoBody && i == without.size();
+}
+
+// Our tables out, one at a time, each standing where the insertion puts one, until none is
+// left; a table after the body tag's ">" on its line counts once the line is split there.
+void RemoveTablesFrom(Lines& page) {
+  for (bool again = true; again;) {
+    again = false;
+    for (size_t i = 0; i < page.size() && !again; ++i) {
+      const size_t length = TableAt(page, i);
+      if (length == 0 || !StandsWhereInserted(page, i, length)) continue;
+      page.erase(page.begin() + static_cast<ptrdiff_t>(i),
+                 page.begin() + static_cast<ptrdiff_t>(i + length));
+      again = true;
+    }
+    if (again) continue;
+    size_t at = 0, body = 0;
+    for (size_t i = 1; i <= page.size() && body == 0; ++i) {
+      if (HoldsNoCase(page[i - 1], "<body", at)) body = i;
+    }
+    for (size_t i = body, from = at + 1; body != 0 && i <= page.size(); ++i, from = 0) {
+      const size_t close = page[i - 1].find_first_of("<>", from);
+      if (close == std::string::npos) continue;
+      if (page[i - 1][close] == '<') {
+        const size_t length = close == 0 ? TableAt(page, i - 1) : 0;
+        if (length == 0) break;
+        i += length - 1;
+        continue;
+      }
+      Lines split = page;
+      split[i - 1].resize(close + 1);
+      split.insert(split.begin() + static_cast<ptrdiff_t>(i), page[i - 1].substr(close + 1));
+      const size_t length = TableAt(split, i);
+      if (length != 0 && StandsWhereInserted(split, i, length)) {
+        page = split;
+        again = true;
+      }
+      break;
+    }
+  }
 }
 
 // What a check or a strict run says of a page placed so.

@@ -74,7 +74,13 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
   auto stamp = [&](const tocentryrec& cur, const TopicLink& next, const TopicLink& prev) {
     if (!cur.IsPage) return;
     if (StopAsked()) StopBetweenPages(done, pages, options.Check);
-    switch (StampPage(helpDir, cur.Read.Link.Href, next, prev, texts, run)) {
+    tStampOutcome outcome = tStampOutcome::Skipped;
+    try {
+      outcome = StampPage(helpDir, cur.Read.Link.Href, next, prev, texts, run);
+    } catch (const tStoppedBeforePage&) {
+      StopBetweenPages(done, pages, options.Check);
+    }
+    switch (outcome) {
       case tStampOutcome::Stamped:
         ++tally.Stamped;
         break;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Console.h"
+#include "DirectoryLock.h"
 #include "Errors.h"
 #include "FileLines.h"
 #include "NavTable.h"
@@ -81,19 +82,38 @@ bool ReadWhole(plat::tInputFile& in, std::string& buffer, size_t room, std::stri
   return true;
 }
 
-// Clears the folder of the page at `spot` once in the run (see tStampRun::ClearedFolders). No
-// wait for the folder's lock: whoever holds it (another run, or this one by another name of
-// the folder) has cleared the folder already, and a run that waited could wait for itself.
-void ClearFolderOnce(tStampRun& run, const plat::tFileSpot& spot) {
+// Before the first page of a folder below the help directory is written: locks each folder
+// from the help directory down to the page's, parent before child, for the rest of the run
+// (see tStampRun::ClearedFolders), waiting with the wait line while another run holds one,
+// then clears the page's folder. A run on a folder below holds that folder's lock for its
+// whole run and never takes one above it, so two runs never wait for each other. Throws
+// tStoppedBeforePage when a stop is asked for while it waits. The page `in`, opened before, is
+// closed first (on Windows an open page could not be replaced by the run that holds the
+// lock): true when it took a lock, and the page is to be opened again.
+bool LockAndClearFolder(tStampRun& run, const std::string& helpDir, const plat::tFileSpot& spot,
+                        plat::tInputFile& in) {
   const std::string folder = plat::DirPart(spot.Path);
-  if (folder.empty() || !run.ClearedFolders.insert(folder).second) return;
-  auto lock = std::make_unique<plat::tDirectoryLock>();
-  if (lock->Try(run.HelpDir->Path() + folder, plat::tDirectoryLock::Exclusive) ==
-      plat::tDirectoryLock::Busy) {
-    return;
+  if (folder.empty() || run.ClearedFolders.contains(folder)) return false;
+  // One spelling per folder ("sub/./" is "sub/"): a run must not wait for its own lock.
+  if (run.FullHelpDir.empty()) run.FullHelpDir = plat::AbsolutePath(helpDir);
+  std::string full = plat::AbsolutePath(helpDir + spot.Path);
+  full = full.starts_with(run.FullHelpDir) ? plat::DirPart(full.substr(run.FullHelpDir.size()))
+                                           : folder;
+  bool locked = false;
+  for (size_t end = FindSeparator(full); end != std::string::npos;
+       end = FindSeparator(full, end + 1)) {
+    const std::string step = full.substr(0, end + 1);
+    if (!run.LockedFolders.insert(plat::FileNameKey(step)).second) continue;
+    in.Close();
+    auto lock =
+        LockDirectoryUnlessStopped(run.HelpDir->Path() + step, plat::tDirectoryLock::Exclusive);
+    if (!lock) throw tStoppedBeforePage();
+    run.FolderLocks.push_back(std::move(lock));
+    locked = true;
   }
-  run.FolderLocks.push_back(std::move(lock));
+  run.ClearedFolders.insert(folder);
   RemoveLeftoverTempFiles(*run.HelpDir, folder);
+  return locked;
 }
 
 // A table that could not go where the page's author would want it: said by checks and
@@ -156,15 +176,37 @@ tStampRun::tStampRun(const std::string& helpDir, const stampoptionrec& options, 
       HelpDir(std::make_unique<plat::tDirectory>(helpDir, plat::tNewFiles::NamedFromStart)) {}
 
 bool IsOutsideHelpDir(std::string_view pageFile) {
-  // One segment, the common case, is outside only as ".." or after a drive.
+  // One segment, the common case, is outside only as ".." or, on Windows, after a drive.
   if (FindSeparator(pageFile) == std::string_view::npos) {
-    return pageFile == ".." || (pageFile.size() >= 2 && pageFile[1] == ':');
+    return pageFile == ".." || plat::StartsWithDrive(pageFile);
   }
   std::vector<std::string_view> segments;
   return !SplitInsidePath(pageFile, segments);
 }
 
 namespace {
+
+// True for a page that was opened; otherwise reports why not.
+bool OpenedOrReported(plat::tOpenResult opened, const plat::tInputFile& in, const std::string& href,
+                      const std::string& path, tProblems& problems) {
+  switch (opened) {
+    case plat::tOpenResult::Opened:
+      return true;
+    case plat::tOpenResult::Missing:
+      problems.Report(path + " does not exist.");
+      return false;
+    case plat::tOpenResult::Outside:
+      problems.Report(href + " is outside the help directory.");
+      return false;
+    case plat::tOpenResult::Unreadable:
+      problems.Report(path + " cannot be read.");
+      return false;
+    case plat::tOpenResult::Unresolved:
+      problems.Report(path + " cannot be located. " + plat::ErrorText(in.OpenError()));
+      return false;
+  }
+  return false;
+}
 
 tStampOutcome StampOne(const std::string& helpDir, const std::string& href, const TopicLink& next,
                        const TopicLink& prev, const navtextrec& texts, tStampRun& run) {
@@ -198,23 +240,14 @@ tStampOutcome StampOne(const std::string& helpDir, const std::string& href, cons
       path = helpDir + pageFile;
     }
   }
-  switch (opened) {
-    case plat::tOpenResult::Opened:
-      break;
-    case plat::tOpenResult::Missing:
-      run.Problems.Report(path + " does not exist.");
+  if (!OpenedOrReported(opened, in, href, path, run.Problems)) return tStampOutcome::Skipped;
+  if (!run.Options.Check && LockAndClearFolder(run, helpDir, spot, in)) {
+    // Read the page as another run that held the folder may have left it.
+    if (!OpenedOrReported(in.OpenBeneath(*run.HelpDir, pageFile, spot), in, href, path,
+                          run.Problems)) {
       return tStampOutcome::Skipped;
-    case plat::tOpenResult::Outside:
-      run.Problems.Report(href + " is outside the help directory.");
-      return tStampOutcome::Skipped;
-    case plat::tOpenResult::Unreadable:
-      run.Problems.Report(path + " cannot be read.");
-      return tStampOutcome::Skipped;
-    case plat::tOpenResult::Unresolved:
-      run.Problems.Report(path + " cannot be located. " + plat::ErrorText(in.OpenError()));
-      return tStampOutcome::Skipped;
+    }
   }
-  if (!run.Options.Check) ClearFolderOnce(run, spot);
   std::string_view bytes;
   if (!ReadWhole(in, run.Buffers.Read, tStampRun::kTableRoom, bytes, path)) {
     // Saving now would replace the page with the table alone.

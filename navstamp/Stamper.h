@@ -60,9 +60,10 @@ class tStampRun {
   // In a run that writes (not a check): the first time a page of a folder below the help
   // directory is found, what a killed run may have left in that folder goes: the folder the
   // page really is in, reached beneath the help directory (the help directory itself is
-  // cleared at the start). The folder is locked for the rest of the run first, as a run
-  // working in it would lock it.
-  std::set<std::string> ClearedFolders;
+  // cleared at the start). The folder, and each folder between it and the help directory,
+  // is locked for the rest of the run first, parent before child, as a run working in it
+  // would lock it (LockedFolders: their keys).
+  std::set<std::string> ClearedFolders, LockedFolders;
   std::vector<std::unique_ptr<plat::tDirectoryLock>> FolderLocks;
   // Kept from page to page, so that a page costs no new memory: the file's bytes (read
   // behind room for the table), the same in saved form when they differ, and the text of
@@ -79,6 +80,10 @@ enum class tStampOutcome {
   Current,  // a -restamp run found it stamped so already and left it as it was
   Skipped,  // missing, unreadable or outside the help directory: reported and left alone
 };
+
+// Thrown by StampPage when the run is asked to stop while it waits for the lock of the page's
+// folder, which another run holds: the page is not touched, and the run ends there.
+struct tStoppedBeforePage {};
 
 // Inserts the navigation table into the page that `href` names, as part of `run`, its links
 // and image sources written as seen from the page's folder.

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Errors.h"
@@ -37,6 +39,14 @@ std::string Join(const Lines& lines, const char* lineEnd) {
 }
 
 const navtextrec kEnglish = {"Next Topic", "Previous Topic"};
+
+const bool kWindows = plat::kPathSep == '\\';
+
+// Turns "/"-separated test paths into the platform's.
+std::string P(std::string path) {
+  std::replace(path.begin(), path.end(), '/', plat::kPathSep);
+  return path;
+}
 
 TEST(NavigationTable, CellLineMatchesTheDocumentedExample) {
   tScopedTempDir dir;
@@ -199,13 +209,67 @@ TEST(StampPage, StaysInsideTheHelpDirectory) {
       {"/etc/x", true},
       {"\\x", true},
       {"\\\\server\\x", true},
-      {"c:\\x", true},
-      {"c:x", true},
-      {"C:/x", true},
+      // A drive means something only on Windows; on POSIX these are names like any other.
+      {"c:\\x", kWindows},
+      {"c:x", kWindows},
+      {"C:/x", kWindows},
+      {"p:.htm", kWindows},
+      {"sub/p:.htm", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsOutsideHelpDir(c.pageFile), c.outside) << c.pageFile;
   }
+}
+
+// A page whose name has the most the file system takes is stamped: its temporary file's name
+// is cut to fit (255 bytes on POSIX, 255 UTF-16 units on Windows), and a leftover of that
+// form is cleared by the next run.
+TEST(StampPage, APageWithTheLongestNameIsStamped) {
+  std::vector<std::string> names = {std::string(251, 'p') + ".htm"};
+  // 83 Japanese characters, 249 bytes (Windows counts 83 units, within the limit anyway).
+  if (!kWindows) {
+    std::string japanese;
+    for (int i = 0; i < 83; ++i) japanese += "\xE6\x97\xA5";
+    names.push_back(japanese + ".htm");
+  }
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    tScopedTempDir dir;
+    tFakeConsole console;
+    // Windows: the temporary name at 255 units is tested in TempName_test; a page of such a
+    // name in this folder needs a full path past MAX_PATH (260), which is the long-path work.
+    if (kWindows && dir.Path().size() + name.size() >= 260) {
+      GTEST_SKIP() << "a full path past MAX_PATH: " << dir.Path().size() + name.size();
+    }
+    ASSERT_EQ(plat::NameLength(name), kWindows ? 255u : name.size());
+    WriteFileBytes(dir.Path() + name, "<body>\n");
+    const std::string leftover = TempNameFor(name, 4242);
+    WriteFileBytes(dir.Path() + leftover, "half");
+    WriteFileBytes(dir.Path() + "toc.htm",
+                   "<ul id=\"expand\">\n<a href=\"" + name + "\">P</a>\n<a href=\"n.htm\">N</a>\n");
+    StampDirectory(dir.Path(), kEnglish);
+    EXPECT_EQ(console.Out, "Loading toc.htm\n" + dir.Path() + "n.htm does not exist.\n");
+    EXPECT_NE(ReadFileBytes(dir.Path() + name).find("n.htm"), std::string::npos);
+    std::vector<std::string> expected = {"573.png", "574.png", name, "toc.htm"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListNames(dir.Path()), Join(expected, " ").substr(0, Join(expected, " ").size() - 1));
+  }
+}
+
+// "p:.htm" is a legal name on POSIX and a page like any other there; on Windows it names the
+// drive p:, outside the help directory.
+TEST(StampPage, ANameWithAColonIsAPageOnPosix) {
+  tScopedTempDir dir;
+  tFakeConsole console;
+  if (kWindows) {
+    EXPECT_FALSE(StampPageAlone(dir.Path(), "p:.htm", {"n.htm", "N"}, {}, kEnglish));
+    EXPECT_EQ(console.Out, "p:.htm is outside the help directory.\n");
+    return;
+  }
+  WriteFileBytes(dir.Path() + "p:.htm", "<body>\n");
+  EXPECT_TRUE(StampPageAlone(dir.Path(), "p:.htm", {"n.htm", "N"}, {}, kEnglish));
+  EXPECT_EQ(console.Out, "");
+  EXPECT_NE(ReadFileBytes(dir.Path() + "p:.htm").find("n.htm"), std::string::npos);
 }
 
 TEST(StampPage, ASaveThatFailsKeepsThePage) {
@@ -288,6 +352,38 @@ TEST(StampDirectory, ClearsTheFolderThePageIsFoundIn) {
   EXPECT_EQ(console.Out, "Loading toc.htm\n");
   EXPECT_EQ(ListNames(dir.Path() + "d x"), "p.htm");
   EXPECT_NE(ReadFileBytes(dir.Path() + "d x/p.htm").find("a.htm"), std::string::npos);
+}
+
+// A run that writes a page in a folder below holds that folder's lock while it writes there:
+// while another run holds it (a run on the folder as a help set of its own), the page waits,
+// with the wait line, and is read once the other run is done.
+TEST(StampDirectory, WaitsForTheLockOfAFolderBelow) {
+  tScopedTempDir dir;
+  tFakeConsole console;
+  std::filesystem::create_directories(dir.Path() + "sub");
+  WriteFileBytes(dir.Path() + "a.htm", "<body>\n");
+  WriteFileBytes(dir.Path() + "sub/b.htm", "<body>\n");
+  WriteFileBytes(dir.Path() + "toc.htm",
+                 "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n<a href=\"sub/b.htm\">B</a>\n");
+  auto other = std::make_unique<plat::tDirectoryLock>();
+  ASSERT_EQ(other->Try(dir.Path() + P("sub/"), plat::tDirectoryLock::Exclusive),
+            plat::tDirectoryLock::Taken);
+  std::thread run([&] { StampDirectory(dir.Path(), kEnglish); });
+  for (int i = 0; i < 200 && ReadFileBytes(dir.Path() + "a.htm") == "<body>\n"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(ReadFileBytes(dir.Path() + "sub/b.htm"), "<body>\n");
+  // The other run replaces the page, as a save does, and ends.
+  WriteFileBytes(dir.Path() + "sub/new.htm", "<body>\n<p>other</p>\n");
+  std::filesystem::rename(dir.Path() + "sub/new.htm", dir.Path() + "sub/b.htm");
+  other.reset();
+  run.join();
+  EXPECT_EQ(console.Err,
+            "Waiting for another run in \"" + dir.Path() + P("sub/") + "\" to finish.\n");
+  const std::string b = ReadFileBytes(dir.Path() + "sub/b.htm");
+  EXPECT_NE(b.find("<p>other</p>"), std::string::npos);
+  EXPECT_NE(b.find("a.htm"), std::string::npos);
 }
 
 // A page bigger than the program holds (the limit lowered for the test) ends the run with

@@ -45,7 +45,11 @@ void DropTrailingBlankLines(tTxtFile& doc) {
 
 std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir, tProblems& problems) {
   if (plat::ListDirectory(helpDir + kTocName).empty()) {
-    problems.Report("Error: No toc.htm file found in " + helpDir);
+    // A folder that may be written but not listed (mode 0733) is no folder without a toc.
+    std::string why = plat::FolderListError(helpDir);
+    if (why.ends_with('.')) why.pop_back();
+    problems.Report(why.empty() ? "Error: No toc.htm file found in " + helpDir
+                                : "Error: Cannot read the folder " + helpDir + ": " + why + ".");
     return nullptr;
   }
   auto doc = std::make_unique<tTxtFile>();

@@ -79,10 +79,20 @@ bool FileExists(const std::string& path);
 // Windows in capitals, as the system folds names ("P.htm" and "p.htm" are one file); on POSIX
 // the path as it is.
 std::string FileNameKey(std::string_view path);
+// True when `path` begins with a drive ("c:", "c:x"): on Windows a path that does not stay
+// beneath the current directory; on POSIX never, where ":" is a byte of a name like any other.
+bool StartsWithDrive(std::string_view path);
+// The longest file name (one segment) the file system takes, and the length of `name` as it
+// counts against that: bytes on POSIX, UTF-16 units on Windows.
+constexpr size_t kMaxNameLength = 255;
+size_t NameLength(std::string_view name);
 // The names of the entries that match `pattern` (a directory part and a name with the
 // wildcards "*" and "?"), every kind of entry included, "." and ".." too when the
 // directory lists them. The whole listing is taken before it is returned.
 std::vector<std::string> ListDirectory(const std::string& pattern);
+// Why the folder `dir` (ending with a separator) cannot be listed, in the system's words;
+// empty when it can, or when it is not there (the listing is then simply empty).
+std::string FolderListError(const std::string& dir);
 
 // An advisory lock on a directory, shared or exclusive, held until the object is destroyed.
 // The system drops it when the process ends, however it ends, so a killed run never leaves a

@@ -47,8 +47,6 @@ static void OnStopSignal(int sig) {
 }
 
 void InitProcess() {
-  // A closed pipe on standard output must show as a failed write, not kill the process.
-  signal(SIGPIPE, SIG_IGN);
   // Without SA_RESTART, so that a wait for a lock or for console input returns (EINTR) and
   // the run can stop at once.
   struct sigaction stop {};
@@ -60,6 +58,8 @@ void InitProcess() {
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(sig, &stop, nullptr);
   }
+  // A closed pipe on standard output must show as a failed write, not kill the process.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 int StopSignal() {
@@ -241,6 +241,14 @@ std::string FileNameKey(std::string_view path) {
   return std::string(path);
 }
 
+bool StartsWithDrive(std::string_view) {
+  return false;
+}
+
+size_t NameLength(std::string_view name) {
+  return name.size();
+}
+
 // Windows wildcard matching: "*" any run, "?" one character; "*.*" matches every name.
 static bool Matches(const char* pat, const char* name) {
   if (std::strcmp(pat, "*.*") == 0) return true;
@@ -287,6 +295,15 @@ std::vector<std::string> ListDirectory(const std::string& pattern) {
     if (Matches(mask.c_str(), e->d_name)) names.push_back(e->d_name);
   closedir(d);
   return names;
+}
+
+std::string FolderListError(const std::string& dir) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d) {
+    closedir(d);
+    return {};
+  }
+  return errno == ENOENT || errno == ENOTDIR ? std::string() : ErrorText(errno);
 }
 
 // --- Directory locks ----------------------------------------------------------------------

@@ -132,6 +132,8 @@ static BOOL WINAPI OnConsoleEvent(DWORD event) {
 }
 
 void InitProcess() {
+  // The stop handler first, before anything that takes time.
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   // Console bytes go out as written: the line ends are ours, CR LF.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
@@ -145,7 +147,6 @@ void InitProcess() {
       std::atexit(RestoreConsoleCodePage);
     }
   }
-  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 int StopSignal() {
@@ -262,6 +263,14 @@ std::string FileNameKey(std::string_view path) {
   return Narrow(wide);
 }
 
+bool StartsWithDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':';
+}
+
+size_t NameLength(std::string_view name) {
+  return IsAscii(name) ? name.size() : Wide(name).size();
+}
+
 // --- Directory locks ----------------------------------------------------------------------
 
 // Windows locks no directory itself: the lock is a hidden file in it, there only while a run
@@ -338,6 +347,18 @@ std::vector<std::string> ListDirectory(const std::string& pattern) {
   } while (FindNextFileW(h, &data));
   FindClose(h);
   return names;
+}
+
+std::string FolderListError(const std::string& dir) {
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW(Wide(dir + "*").c_str(), &data);
+  if (h != INVALID_HANDLE_VALUE) {
+    FindClose(h);
+    return {};
+  }
+  const DWORD err = GetLastError();
+  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return {};
+  return ErrorText(static_cast<int>(err));
 }
 
 std::string ErrorText(int code) {

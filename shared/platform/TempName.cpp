@@ -36,8 +36,27 @@ std::string Hex(uint64_t value) {
 
 std::string TempNameFor(std::string_view base, unsigned long pid) {
   const std::string digits = std::to_string(pid);
-  return "." + std::string(base) + "." + digits + "-" + Hex(CheckValue(base, digits)) +
-         std::string(kSuffix);
+  auto named = [&](std::string_view page) {
+    return "." + std::string(page) + "." + digits + "-" + Hex(CheckValue(page, digits)) +
+           std::string(kSuffix);
+  };
+  std::string name = named(base);
+  if (plat::NameLength(name) <= plat::kMaxNameLength) return name;
+  // Too long for the file system, whose limit the page's name keeps: the page's name is cut
+  // to a prefix, whole characters only, and a check value of the whole name follows it, so
+  // that two long names with one prefix get two temporary names.
+  const std::string whole = "~" + Hex(CheckValue(base, "long name"));
+  std::string_view prefix = base;
+  do {
+    // The last character goes: its continuation bytes (10xxxxxx), then its first byte.
+    unsigned char gone;
+    do {
+      gone = static_cast<unsigned char>(prefix.back());
+      prefix.remove_suffix(1);
+    } while (!prefix.empty() && (gone & 0xC0) == 0x80);
+    name = named(std::string(prefix) + whole);
+  } while (!prefix.empty() && plat::NameLength(name) > plat::kMaxNameLength);
+  return name;
 }
 
 bool IsTempName(std::string_view name) {

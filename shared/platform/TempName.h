@@ -11,7 +11,11 @@ namespace plat {
 class tDirectory;
 }
 
-// ".<page>.<pid>-<16 hex digits>.tmp" for the page named `base` (no directory part).
+// ".<page>.<pid>-<16 hex digits>.tmp" for the page named `base` (no directory part). Where
+// that would pass the file system's limit on a name (plat::kMaxNameLength), the page's name
+// in it is cut to a prefix and "~" with 16 hex digits of a check value of the whole name
+// follows: ".<prefix>~<16 hex digits>.<pid>-<16 hex digits>.tmp", which fits wherever the
+// page's name fits.
 std::string TempNameFor(std::string_view base, unsigned long pid);
 // True for a name that TempNameFor gives for some page and process.
 bool IsTempName(std::string_view name);

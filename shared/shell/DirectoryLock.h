@@ -13,3 +13,7 @@
 // is worked on without one. A stop asked for while waiting ends the run.
 std::unique_ptr<plat::tDirectoryLock> LockDirectory(const std::string& dir,
                                                     plat::tDirectoryLock::tMode mode);
+// The same for a run under way: nullptr when a stop was asked for while waiting, so that the
+// caller ends the run with its own line.
+std::unique_ptr<plat::tDirectoryLock> LockDirectoryUnlessStopped(const std::string& dir,
+                                                                 plat::tDirectoryLock::tMode mode);

@@ -10,8 +10,15 @@ static int Ended(const char* line, int status) {
   return status;
 }
 
-int RunProgram(int argc, char** argv, int (*body)(const std::string& commandLine)) {
+// The process is set up, its stop handlers first, before anything else of the program runs,
+// the static initialisers included: a Ctrl-C in the first moments is then a stop like any
+// other, which the run answers at its first look with its stop line. Only the programs link
+// this file (through RunProgram).
+[[gnu::constructor(101)]] static void SetUpProcess() {
   plat::InitProcess();
+}
+
+int RunProgram(int argc, char** argv, int (*body)(const std::string& commandLine)) {
   int status;
   try {
     status = body(plat::RawCommandLine(argc, argv));

@@ -344,6 +344,23 @@ def navstamp_toc_unreadable(opts, checks):
 
 
 @case
+def navstamp_help_dir_unlistable(opts, checks):
+    """A help directory that the user may write but not list (mode 0733, owned by root): said
+    so, not taken for a directory without toc.htm; no page is touched."""
+    files = dict(OUTSIDE)
+    files.update({"help/toc.htm": toc([(b"a.htm", b"A")]), "help/a.htm": page(b"A")})
+    site = new_site(opts, files)
+    require_nobody_can_run(opts, site)
+    os.chmod(os.path.join(site, "help"), 0o733)
+    result = run(opts, opts.navstamp, ["-path", "help", "-y"], site, as_nobody=True)
+    checks.status(result, 0)
+    checks.stdout_has(result, "Error: Cannot read the folder %s/help/: Permission denied.\n"
+                      % os.path.realpath(site))
+    os.chmod(os.path.join(site, "help"), 0o755)
+    checks.expect(snapshot(site)["help/a.htm"][2] == files["help/a.htm"], "a.htm changed")
+
+
+@case
 def vellumfix_page_unreadable(opts, checks):
     files = dict(OUTSIDE, **{"help/bookshelf.html": bookshelf(3)})
     before = unreadable_page_case(opts, checks, files, "help/bookshelf.html", "vellumfix",
@@ -575,6 +592,22 @@ def help_pages(count):
     return files
 
 
+def nested_pages(count):
+    """A help set of `count` topic pages, half of them in a folder sub/ that is a help set of
+    its own; the set's contents reach sub/ after a quarter of its own pages."""
+    top = ["p%05d.htm" % i for i in range(count - count // 2)]
+    sub = ["s%05d.htm" % i for i in range(count // 2)]
+    quarter = len(top) // 2
+    entries = top[:quarter] + ["sub/" + name for name in sub] + top[quarter:]
+    files = {"help/toc.htm": toc([(e.encode(), e.encode()) for e in entries]),
+             "help/sub/toc.htm": toc([(s_.encode(), s_.encode()) for s_ in sub])}
+    for i, name in enumerate(top):
+        files["help/" + name] = page(name.encode(), extra_lines=i % 40)
+    for i, name in enumerate(sub):
+        files["help/sub/" + name] = page(name.encode(), extra_lines=i % 40)
+    return files
+
+
 def default_signals():
     # A runner that ignores these (nohup, a background job) must not pass that on.
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
@@ -626,9 +659,9 @@ def memory_site(opts):
 # Two runs started together on one help set end as the same two runs one after the other, in
 # one order or the other: every page, what each printed and its status. The one that waits
 # says so on standard error, once.
-def meeting_case(first, second):
+def meeting_case(first, second, pages=help_pages):
     def check(opts, checks):
-        files = help_pages(opts.pages or 600)
+        files = pages(opts.pages or 600)
         site = memory_site(opts)
         orders = [run_in_turn(opts, site, files, [first, second]),
                   run_in_turn(opts, site, files, [second, first])]
@@ -664,6 +697,11 @@ MEETINGS = {
 }
 for _name, (_first, _second) in MEETINGS.items():
     CASES["runs-meet-" + _name] = meeting_case(_first, _second)
+# A help set and its folder sub/, a help set of its own, stamped at once: the run on the set
+# waits for sub/'s lock before it writes there, so sub/'s pages end with two tables in either
+# order.
+CASES["runs-meet-nested"] = meeting_case(("navstamp", NAV_RUN),
+                                         ("navstamp", ("-path", "help/sub", "-y")), nested_pages)
 
 
 # Runs stopped at a random moment. SIGINT, SIGTERM and SIGHUP: the run ends at once with
