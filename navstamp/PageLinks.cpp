@@ -32,8 +32,7 @@ namespace {
 bool HasEmptySegment(std::string_view path) {
   path = path.substr(0, std::min(path.find_first_of("?#"), path.size()));
   size_t start = 0;
-  for (size_t end; (end = FindSeparator(path, start)) != std::string_view::npos;
-       start = end + 1) {
+  for (size_t end; (end = FindSeparator(path, start)) != std::string_view::npos; start = end + 1) {
     const std::string_view segment = path.substr(start, end - start);
     if (segment.empty()) return true;
   }
@@ -50,7 +49,9 @@ std::string LinkFromPage(std::string_view pagePath, std::string_view target) {
   }
   std::vector<std::string_view> folder;
   if (!SplitInsidePath(pagePath, folder)) return std::string(target);
-  if (folder.size() < 2 && !HasEmptySegment(target)) return std::string(target);
+  if (folder.empty() || (folder.size() < 2 && !HasEmptySegment(target))) {
+    return std::string(target);
+  }
   folder.pop_back();  // the page's own name
 
   // The query and anchor are kept as they are; only the path is made relative.

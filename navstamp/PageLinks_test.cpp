@@ -17,6 +17,9 @@ TEST(LinkFromPage, WritesLinksRelativeToThePagesFolder) {
       {"a.htm", "./sub//b.htm", "sub/b.htm"},
       {"a.htm", "sub//b.htm?q=//x#y//z", "sub/b.htm?q=//x#y//z"},
       {"a.htm", "sub/./b.htm?q=//x", "sub/./b.htm?q=//x"},
+      // A page with no name (an entry without a link): every link as it was.
+      {"", "sub//b.htm", "sub//b.htm"},
+      {"./", "sub//b.htm", "sub//b.htm"},
       {"a.htm", "sub\\b.htm#x", "sub\\b.htm#x"},
       {"./a.htm", "573.png", "573.png"},
       {"sub/../a.htm", "x/../b.htm", "x/../b.htm"},
