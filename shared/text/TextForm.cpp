@@ -1,5 +1,6 @@
 #include "TextForm.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Utf8.h"
@@ -49,8 +50,10 @@ tTextForm TextFormOf(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE")) return tTextForm::Utf16Le;
     if (bytes.starts_with("\xFE\xFF")) return tTextForm::Utf16Be;
   }
-  if (std::memchr(bytes.data(), 0, bytes.size())) return tTextForm::NotText;
-  return tTextForm::Bytes;
+  if (!std::memchr(bytes.data(), 0, bytes.size())) return tTextForm::Bytes;
+  const size_t nuls = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\0'));
+  const bool binary = bytes.find(std::string_view("\0\0", 2)) != std::string_view::npos;
+  return binary || nuls * 100 >= bytes.size() ? tTextForm::NotText : tTextForm::Bytes;
 }
 
 void DecodeUtf16(std::string_view bytes, tTextForm form, std::string& text) {

@@ -10,8 +10,10 @@
 enum class tTextForm { Bytes, Utf16Le, Utf16Be, NotText };
 
 // The form of a file's whole `bytes`: UTF-16 when they begin with FF FE (little-endian) or
-// FE FF (big-endian) and are a whole number of 16-bit units; else NotText when they hold a
-// NUL byte; else Bytes.
+// FE FF (big-endian) and are a whole number of 16-bit units; else NotText when two NUL bytes
+// stand together (binary formats) or NULs are one byte in a hundred or more (UTF-16 without a
+// mark has one in nearly every other byte of its markup); else Bytes. A stray NUL in a page
+// of text, as a generator writes for the character itself, leaves it text.
 tTextForm TextFormOf(std::string_view bytes);
 
 inline bool IsUtf16(tTextForm form) {

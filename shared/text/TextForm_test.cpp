@@ -23,9 +23,14 @@ TEST(TextForm, FormOfBytes) {
       {"\xFF\xFE", tTextForm::Utf16Le},
       {Bytes({0xFF, 0xFE, '<', 0}), tTextForm::Utf16Le},
       {Bytes({0xFE, 0xFF, 0, '<'}), tTextForm::Utf16Be},
-      // A NUL anywhere without a mark: no text. UTF-16 without a mark is such a file.
+      // NULs without a mark: UTF-16 without its mark, or a binary file, is no text; a page
+      // that writes the character once among its text is.
       {Bytes({'<', 0, 'b', 0}), tTextForm::NotText},
       {Bytes({'a', 'b', 0}), tTextForm::NotText},
+      {"<p>" + std::string(96, 'x') + Bytes({0}), tTextForm::NotText},
+      {"<p>" + std::string(97, 'x') + Bytes({0}), tTextForm::Bytes},
+      {"<code>" + Bytes({0}) + "</code>" + std::string(4000, 'x'), tTextForm::Bytes},
+      {std::string(4000, 'x') + Bytes({0x89, 'P', 'N', 'G', 0, 0, 0, 13}), tTextForm::NotText},
       // An odd number of bytes is no UTF-16: the mark's bytes are then two characters.
       {"\xFF\xFE<", tTextForm::Bytes},
       {Bytes({0xFF, 0xFE, '<', 0, 'a'}), tTextForm::NotText},
