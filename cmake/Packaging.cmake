@@ -118,6 +118,6 @@ endif()
 
 include(CPack)
 
-if(HELPTOOLS_TESTS AND NOT WIN32)
+if(HELPTOOLS_TESTS OR HELPTOOLS_PACKAGE_TESTS)
   add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)
 endif()

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks what a user gets from `cmake --install` and from the .deb: both programs, their
 # compressed manual pages, copyright, changelog and bash completion in place, lintian
-# finding no error in the .deb (when lintian is installed), and the unpacked navstamp and
+# content with the .deb (when lintian is installed), and the unpacked navstamp and
 # vellumfix working on the sample set, and their --version naming the package's version.
-#   check_deb.sh <build dir> <source dir> <scratch dir>
+#   check_deb.sh <build dir> <source dir> <scratch dir> [<build type>]
 set -euo pipefail
 build=$1
 src=$2
@@ -64,10 +64,23 @@ for program in navstamp vellumfix; do
     fail "docs/$program.1 is not the page of helptools $upstream"
 done
 
-# It fails on errors only: warnings are advice, and they change between lintian's releases.
+# A release build (hardening flags, as packaging/package.sh builds it) must give lintian
+# nothing to say down to its notes, but that a first upload closes no bug report and
+# hardening-no-fortify-functions, a guess of lintian's that it makes when the compiler proved
+# every call safe and left none to check at run time (the flags themselves are checked in
+# the build's cache). Other builds fail on errors only: their flags are not a package's.
 if command -v lintian >/dev/null; then
-  lintian --fail-on error "${debs[0]}" >"$scratch/lintian.log" 2>&1 ||
-    fail "lintian on the package: $(cat "$scratch/lintian.log")"
+  if [ "${4:-}" = Release ]; then
+    grep -q '^CMAKE_CXX_FLAGS:.*-D_FORTIFY_SOURCE=' "$build/CMakeCache.txt" ||
+      fail "the release build lacks the hardening flags"
+    lintian -I "${debs[0]}" 2>"$scratch/lintian.err" |
+      grep -v -e ': initial-upload-closes-no-bugs' -e ': hardening-no-fortify-functions ' \
+        >"$scratch/lintian.log" &&
+      fail "lintian -I on the package: $(cat "$scratch/lintian.log")"
+  else
+    lintian --fail-on error "${debs[0]}" >"$scratch/lintian.log" 2>&1 ||
+      fail "lintian on the package: $(cat "$scratch/lintian.log")"
+  fi
 else
   echo "lintian is not installed: the package is not checked with it"
 fi

@@ -16,7 +16,7 @@ set -euo pipefail
 
 # Debian packages per job (build is checked by command instead: any compiler will do).
 TEST=(cmake ninja-build g++ clang python3 googletest libgtest-dev g++-mingw-w64-x86-64-posix
-      wine64 dpkg-dev lintian bash-completion locales nodejs chromium)
+      wine64 dpkg-dev lintian groff-base bash-completion locales nodejs chromium)
 FAULTS=(cmake ninja-build g++ python3 googletest libgtest-dev util-linux mount)
 PACKAGE=(cmake ninja-build g++ dpkg-dev g++-mingw-w64-x86-64-posix groff-base lintian)
 BENCH=(cmake ninja-build g++ python3 time libbenchmark-dev)

@@ -4,6 +4,9 @@ order of its own contents page, and checks the result.
 
     real_generators.py --program P --work DIR [--only NAME,...] [--walk] [--emulator E]
 
+With a Windows program (P ends in .exe, E is wine), names that differ in case only are one
+page, as on Windows.
+
 Install the packages first (the table GENERATORS names them):
     apt-get install sphinx-doc libsigc++-2.0-doc libcommons-lang3-java-doc m4-doc \\
         libcairo2-doc libpango1.0-doc libpam-doc git-doc rust-doc ruby-uuidtools-doc mkdocs-doc
@@ -202,8 +205,9 @@ def page_of_link(base, href):
     return "/".join(segments) + ("?" + query if query is not None else "")
 
 
-def contents_order(help_dir, files, select):
-    """[(page, title)] as the contents files give them: each page once, at its first link."""
+def contents_order(help_dir, files, select, fold_case):
+    """[(page, title)] as the contents files give them: each page once, at its first link
+    (names that differ in case only are one page where `fold_case`: on Windows)."""
     order, seen = [], set()
     for name in files:
         with open(os.path.join(help_dir, name), encoding="utf-8", errors="replace") as f:
@@ -213,9 +217,13 @@ def contents_order(help_dir, files, select):
         base = name.rsplit("/", 1)[0] + "/" if "/" in name else ""
         for href, title in parser.links:
             page = page_of_link(base, href)
-            if page is None or check_links.page_file(page) in seen:
+            if page is None:
                 continue
-            seen.add(check_links.page_file(page))
+            key = check_links.page_file(page)
+            key = key.lower() if fold_case else key
+            if key in seen:
+                continue
+            seen.add(key)
             order.append((page, title))
     return order
 
@@ -268,7 +276,7 @@ def try_generator(a, name, source, files, select, only):
     root = os.path.join(a.work, name)
     help_dir = os.path.join(root, "contents")
     copy_docs(source, help_dir, only)
-    order = contents_order(help_dir, files, select)
+    order = contents_order(help_dir, files, select, a.program.endswith(".exe"))
     missing = [p for p, _ in order
                if not check_links.file_on_disk(help_dir, check_links.page_file(p))]
     args = [arg for f in files for arg in ("-toc", f)] + ["-select", select]
@@ -279,8 +287,8 @@ def try_generator(a, name, source, files, select, only):
     for line in out.splitlines()[4:-1]:
         if not line.strip() or line.startswith("Loading "):
             continue
-        said = line[len(help_dir):].lstrip("/\\") if line.startswith(help_dir) else line
-        if said.replace("\\", "/") not in expected:
+        said = re.sub(r"^.*?[/\\]contents[/\\]", "", line).replace("\\", "/")
+        if said not in expected:
             faults.append(f"reported: {line}")
     if status != (2 if missing else 0):
         faults.append(f"exit status {status}")
