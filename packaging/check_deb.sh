@@ -7,14 +7,8 @@
 set -euo pipefail
 build=$1
 src=$2
-rm -rf "$3"
-mkdir -p "$3"
-scratch=$(cd "$3" && pwd)
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/check_lib.sh"
+scratch=$(fresh_scratch "$3")
 
 expect_files() {  # root, paths...
   local root=$1 f

@@ -7,14 +7,8 @@
 set -euo pipefail
 build=$1
 objdump=$2
-rm -rf "$3"
-mkdir -p "$3"
-scratch=$(cd "$3" && pwd)
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/check_lib.sh"
+scratch=$(fresh_scratch "$3")
 
 cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1 ||
   fail "cpack: $(cat "$scratch/cpack.log")"
