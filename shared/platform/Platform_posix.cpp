@@ -597,8 +597,8 @@ void tInputFile::Close() {
 
 // --- Replacing a file ----------------------------------------------------------------------------
 
-// The replacement file's own calls, through the test seam: an injected fault fails the call
-// with its error code, as the system would.
+// The new files' own calls (a replacement's, and CreateFileIfAbsent's), through the test
+// seam: an injected fault fails the call with its error code, as the system would.
 static ssize_t WriteSome(int fd, const char* data, size_t size) {
   if (int code = tInjectedFault::Fails(tInjectedFault::Write, &size)) {
     errno = code;

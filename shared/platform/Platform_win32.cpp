@@ -663,8 +663,8 @@ void tInputFile::Close() {
 
 // --- Replacing a file ----------------------------------------------------------------------------
 
-// The replacement file's own calls, through the test seam: an injected fault fails the call
-// with its error code, as the system would.
+// The new files' own calls (a replacement's, and CreateFileIfAbsent's), through the test
+// seam: an injected fault fails the call with its error code, as the system would.
 static BOOL WriteSome(HANDLE h, const char* data, DWORD size, DWORD* done) {
   size_t n = size;
   if (int code = tInjectedFault::Fails(tInjectedFault::Write, &n)) {
