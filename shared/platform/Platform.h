@@ -261,7 +261,7 @@ class tReplacementFile {
   void Commit();
 
  private:
-  struct Impl;  // the backend's handles and names of the replacement
+  class Impl;  // the backend's handles and names of the replacement
   std::unique_ptr<Impl> impl_;
 };
 
