@@ -8,7 +8,8 @@
 
 namespace plat {
 
-// While a tInjectedFault lives, the replacement files' own call at `Step` fails with the
+// While a tInjectedFault lives, the new files' own call at `Step` (a replacement's start,
+// write, close or rename; CreateFileIfAbsent's start, write or close) fails with the
 // system error `Code` (an errno value on POSIX, a GetLastError code on Windows), a
 // write only once `BytesBefore` more bytes went through. Each backend's clean-up and message
 // then run as for a real failure. Only tests create one; it puts back the fault that was in
@@ -20,7 +21,7 @@ class tInjectedFault {
       : Step(step), Code(code), BytesBefore(bytesBefore), previous_(active_) {
     active_ = this;
   }
-  // No failure: `pause` runs each time a replacement file starts (or reaches `step`), so that
+  // No failure: `pause` runs each time a new file starts (or reaches `step`), so that
   // a test can change or look at the directory between the look at a page and its save.
   explicit tInjectedFault(std::function<void()> pause, tStep step = Start)
       : Step(step), Code(0), BytesBefore(0), previous_(active_), pause_(std::move(pause)) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,9 +148,6 @@ enum class tNewFiles {
 // (POSIX: opened beneath the directory's handle, without links that lead out; Windows:
 // opened with links followed, then refused unless the handle's final path is beneath the
 // directory's, and replaced through a handle on the folder that was checked).
-// What stands at a name in a directory (see EntryKindIn).
-enum class tEntryKind { None, Folder, Other };
-
 class tDirectory {
  public:
   // `path` ends with a separator.
@@ -160,34 +158,27 @@ class tDirectory {
   tDirectory& operator=(const tDirectory&) = delete;
   const std::string& Path() const { return path_; }
 
+  // What the backend holds of the directory (its handle, and what it learnt once for the
+  // run), defined in the backend's file and of use only there.
+  struct Impl;
+  const Impl& Backend() const { return *impl_; }
+
  private:
-  friend class tInputFile;
-  friend class tReplacementFile;
-  friend bool CreateFileIfAbsent(const tDirectory&, const std::string&, std::string_view);
-  friend tEntryKind EntryKindIn(const tDirectory&, const std::string&);
-  friend std::string FolderInPlaceText(const tDirectory&, const std::string&);
-  friend void RemoveFilesBeneath(const tDirectory&, const std::string&, bool (*)(std::string_view));
   std::string path_;
-  tNewFiles newFiles_;
-  intptr_t handle_ = -1;
-  // Why the directory could not be opened; on Windows, with a handle, why its final path
-  // could not be told.
-  int openError_ = 0;
-  std::string realPath_;  // where the directory really is, links resolved (Windows)
-  // Learnt once for the run (POSIX): the process number, what a file made in the directory
-  // gets without being told (owner, group, the permission bits the umask takes away), and
-  // whether that mode is exact (no default ACL decides instead).
-  uint32_t pid_ = 0, newUid_ = 0, newGid_ = 0, umask_ = 0;
-  bool newModeExact_ = false;
+  std::unique_ptr<Impl> impl_;
 };
 
 // A file opened beneath a tDirectory: its path there, symbolic links resolved, and what its
-// replacement takes over from it (POSIX: mode and owner).
+// replacement takes over from it: the permission bits and owner where the file system keeps
+// them (POSIX; 0 on Windows, where the replacement takes the attributes as it commits).
 struct tFileSpot {
   const tDirectory* Dir = nullptr;
   std::string Path;
   uint32_t Mode = 0, Uid = 0, Gid = 0;
 };
+
+// What stands at a name in a directory (see EntryKindIn).
+enum class tEntryKind { None, Folder, Other };
 
 // What stands at the name `name` (one name, no directory part) directly in `dir`, a symbolic
 // link not followed: nothing, a folder, or any other entry (a file, a link even one that
@@ -199,9 +190,10 @@ std::string FolderInPlaceText(const tDirectory& dir, const std::string& name);
 
 // Creates the file `name` (one name, no directory part) directly in `dir` with `bytes`, only
 // when no entry of that name is there, and never through a symbolic link: the bytes go to a
-// temporary file beneath the directory's handle, which is then linked (POSIX linkat) or
-// moved (Windows MoveFileExW without MOVEFILE_REPLACE_EXISTING) into place without
-// replacing anything. True when the file was made; false when an entry of that name was there
+// temporary file beneath the directory's handle, which is then put in place by a rename
+// that replaces nothing (POSIX renameat2 with RENAME_NOREPLACE or linkat, where a file system
+// has neither the file made under its name with O_EXCL; Windows a rename through the
+// directory's handle). True when the file was made; false when an entry of that name was there
 // already (a file, a link even one that leads nowhere) or appeared meanwhile, which is left
 // as it is. A folder there already is an error ("Cannot replace file ..."), as it is for a
 // replacement. The temporary file never stays. A failure throws tFatalError naming the file.
@@ -229,8 +221,10 @@ class tInputFile {
   tInputFile(const tInputFile&) = delete;
   tInputFile& operator=(const tInputFile&) = delete;
   bool Open(const std::string& path);
-  // Opens the regular file `relPath` beneath `dir` and says where it is in `spot`. Missing
-  // also stands for a directory; Outside for a path that leads out of `dir`.
+  // Opens the regular file `relPath` beneath `dir` and, when it opens, says in `spot` where
+  // it is. Missing also stands for a folder and for a link that leads nowhere; Outside for a
+  // file that lies outside `dir`; Unreadable for any other entry (a FIFO, a device) and for
+  // a file the system will not open.
   tOpenResult OpenBeneath(const tDirectory& dir, const std::string& relPath, tFileSpot& spot);
   int64_t Read(char* buf, size_t size);
   void Close();
@@ -245,13 +239,14 @@ class tInputFile {
   int error_ = 0;
 };
 
-// A new file written beside `target` and then renamed over it: the way a page is replaced
-// without ever being half-written. Where the system can, the new file has no name until it
+// A new file written beside the file it replaces and then renamed over it: the way a page is
+// replaced without ever being half-written. Where the system can, the new file has no name until it
 // is complete (POSIX O_TMPFILE; see tNewFiles); otherwise, and for the moment between
 // naming and renaming, it carries a name from TempNameFor, which the next run removes if a
 // run is killed there.
-// Every failure throws tFatalError naming the file and the system's reason; a file that
-// was not committed is removed by the destructor.
+// Every failure throws tFatalError naming the file and the system's reason (on Windows, for
+// a page another program holds open longer than a save waits, that it is in use); a file
+// that was not committed is removed by the destructor.
 class tReplacementFile {
  public:
   // Replaces the file that tInputFile::OpenBeneath found, where it found it.
@@ -266,17 +261,8 @@ class tReplacementFile {
   void Commit();
 
  private:
-  void Start(const std::string& base, uint32_t mode, uint32_t uid, uint32_t gid,
-             const tDirectory* known, bool unnamed);
-  void Discard();
-  std::string target_;  // the file replaced, as messages name it
-  std::string name_;    // the same, as dir_ reaches it
-  std::string temp_;    // the new file's temporary name, as dir_ reaches it
-  bool named_ = false;  // whether the new file has that name yet (POSIX: O_TMPFILE)
-  intptr_t dir_ = -1;   // the directory the names are relative to (POSIX)
-  bool ownsDir_ = false;
-  intptr_t handle_ = -1;
-  bool committed_ = false;
+  class Impl;  // the backend's handles and names of the replacement
+  std::unique_ptr<Impl> impl_;
 };
 
 // Memory for the big blocks of a large document, straight from the system (on POSIX backed

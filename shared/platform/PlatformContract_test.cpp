@@ -1,8 +1,8 @@
 // What both backends promise for files beneath a directory, run by both builds (the Windows
 // one under Wine): a link out of the directory is refused and one inside is followed, only
 // regular files are read, a file is made only where no entry is and never through a link,
-// the new file of a save carries a temporary name, and a failed save leaves the old page and
-// no other file.
+// the new file of a save carries a temporary name, and a failed save leaves the old page as
+// it was, says why with the page's full path, and leaves no other file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,11 +26,16 @@ bool MakeFifo(const std::string& path);
 std::string MakeLink(const std::string& target, const std::string& link, bool folder,
                      bool asEntry = false);
 bool IsLink(const std::string& path);
-// Makes the file at `path` read-only as the platform keeps it (POSIX: mode 0440, and, for
-// root, another owner; Windows: the read-only attribute), and tells afterwards whether a
-// save left it writable with the rest kept (POSIX: mode 0640, the same owner; Windows: no
-// read-only attribute): empty when so, else what is amiss.
+// What only one platform keeps of a file beside its bytes. MakeReadOnly makes the file at
+// `path` read-only as the platform keeps it (POSIX: mode 0440, and, for root, another owner;
+// Windows: the read-only, hidden and system attributes), MakeWritable lets the test write it
+// again. KeptOf tells what the platform keeps of it (POSIX: mode and owner; Windows: its
+// attributes), to compare before and after a save that failed. SavedWritableAndKept tells
+// whether a save left a read-only file writable with the rest kept (POSIX: mode 0640, the
+// same owner; Windows: hidden and system, not read-only): empty when so, else what is amiss.
 void MakeReadOnly(const std::string& path);
+void MakeWritable(const std::string& path);
+std::string KeptOf(const std::string& path);
 std::string SavedWritableAndKept(const std::string& path);
 // Removes the links MakeLink made that the test's own clean-up cannot (under Wine, the Linux
 // links, which Wine cannot remove once they lead nowhere).
@@ -272,8 +277,23 @@ TEST_F(tBeneath, AReadOnlyPageIsSavedWritable) {
   }
 }
 
-// A save through the directory that fails at any step leaves the old page, in the help
-// directory and in a folder below it, and no other file.
+// The current directory moved to `dir` while the object lives.
+class tScopedCurrentDir {
+ public:
+  explicit tScopedCurrentDir(const std::string& dir) : saved_(fs::current_path()) {
+    fs::current_path(dir);
+  }
+  ~tScopedCurrentDir() { fs::current_path(saved_); }
+
+ private:
+  fs::path saved_;
+};
+
+// A save through the directory that fails at any step, with or without a name for its new
+// file from the start, leaves the old read-only page as it was (its bytes, and its mode and
+// owner or its attributes), in the help directory and in a folder below it, and no other
+// file. The directory is named relative to the current one: the message names the page by
+// its full path all the same.
 TEST_F(tBeneath, AFailedSaveLeavesTheOldPageAlone) {
   using F = plat::tInjectedFault;
   const tSaveFault cases[] = {
@@ -285,18 +305,27 @@ TEST_F(tBeneath, AFailedSaveLeavesTheOldPageAlone) {
   };
   std::string old;
   for (int i = 0; i < 50000; ++i) old += "a line\r\n";
-  const plat::tDirectory dir(Help, plat::tNewFiles::NamedFromStart);
-  for (const std::string folder : {"", "real/"}) {
-    const std::string page = P(folder + "page.htm");
-    for (const tSaveFault& c : cases) {
-      SCOPED_TRACE(page + ": " + c.Name);
-      WriteFileBytes(Help + page, old);
-      tTxtFile d;
-      ASSERT_EQ(d.LoadBeneath(dir, page), R::Opened);
-      d.InsertLine("new");
-      EXPECT_EQ(SaveFailure(d, c), ExpectedSaveError(c, Help + page));
-      EXPECT_TRUE(ReadFileBytes(Help + page) == old);
-      EXPECT_EQ(ListNames(Help + folder), folder.empty() ? "page.htm real" : "in.htm page.htm");
+  const tScopedCurrentDir cwd(root.Path());
+  for (const auto newFiles :
+       {plat::tNewFiles::UnnamedUntilComplete, plat::tNewFiles::NamedFromStart}) {
+    const plat::tDirectory dir(P("help/"), newFiles);
+    for (const std::string folder : {"", "real/"}) {
+      const std::string page = P(folder + "page.htm");
+      for (const tSaveFault& c : cases) {
+        SCOPED_TRACE(page + ": " + c.Name +
+                     (newFiles == plat::tNewFiles::NamedFromStart ? ", named from the start" : ""));
+        WriteFileBytes(Help + page, old);
+        MakeReadOnly(Help + page);
+        const std::string kept = KeptOf(Help + page);
+        tTxtFile d;
+        ASSERT_EQ(d.LoadBeneath(dir, page), R::Opened);
+        d.InsertLine("new");
+        EXPECT_EQ(SaveFailure(d, c), ExpectedSaveError(c, P("help/") + page));
+        EXPECT_TRUE(ReadFileBytes(Help + page) == old);
+        EXPECT_EQ(KeptOf(Help + page), kept);
+        EXPECT_EQ(ListNames(Help + folder), folder.empty() ? "page.htm real" : "in.htm page.htm");
+        MakeWritable(Help + page);
+      }
     }
   }
 }

@@ -38,7 +38,7 @@
 
 namespace plat {
 
-// --- Process and stop signals --------------------------------------------------------------
+// --- Process and stop signals --------------------------------------------------------------------
 
 static volatile sig_atomic_t stopSignal = 0;
 
@@ -70,43 +70,7 @@ void SetStopSignal(int signal) {
   stopSignal = signal;
 }
 
-// --- Command line -------------------------------------------------------------------------
-
-// Quotes one argument so that SplitParams gives it back as one token: runs without single
-// quotes go between single quotes, and each single quote between double quotes. SplitParams
-// drops a double quote from both ends of a token, so an argument that has one at both ends
-// gets one more pair to lose.
-static std::string QuoteArg(const std::string& arg) {
-  const bool wrap = arg.size() >= 2 && arg.front() == '"' && arg.back() == '"';
-  const std::string text = wrap ? '"' + arg + '"' : arg;
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '\'') {
-      out += "\"'\"";
-      ++i;
-      continue;
-    }
-    size_t j = text.find('\'', i);
-    if (j == std::string::npos) j = text.size();
-    out += '\'';
-    out.append(text, i, j - i);
-    out += '\'';
-    i = j;
-  }
-  return out;
-}
-
-std::string RawCommandLine(int argc, char** argv) {
-  std::string line;
-  for (int i = 0; i < argc; ++i) {
-    if (i > 0) line += ' ';
-    line += QuoteArg(argv[i]);
-  }
-  return line;
-}
-
-// --- Console ------------------------------------------------------------------------------
+// --- Texts ---------------------------------------------------------------------------------------
 
 std::string ConsoleText(std::string_view text) {
   return std::string(text);
@@ -172,6 +136,44 @@ bool IsTrailByte(std::string_view text, size_t at) {
   return i > at;
 }
 
+// --- Command line --------------------------------------------------------------------------------
+
+// Quotes one argument so that SplitParams gives it back as one token: runs without single
+// quotes go between single quotes, and each single quote between double quotes. SplitParams
+// drops a double quote from both ends of a token, so an argument that has one at both ends
+// gets one more pair to lose.
+static std::string QuoteArg(const std::string& arg) {
+  const bool wrap = arg.size() >= 2 && arg.front() == '"' && arg.back() == '"';
+  const std::string text = wrap ? '"' + arg + '"' : arg;
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '\'') {
+      out += "\"'\"";
+      ++i;
+      continue;
+    }
+    size_t j = text.find('\'', i);
+    if (j == std::string::npos) j = text.size();
+    out += '\'';
+    out.append(text, i, j - i);
+    out += '\'';
+    i = j;
+  }
+  return out;
+}
+
+std::string RawCommandLine(int argc, char** argv) {
+  std::string line;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0) line += ' ';
+    line += QuoteArg(argv[i]);
+  }
+  return line;
+}
+
+// --- Console -------------------------------------------------------------------------------------
+
 bool WriteStream(std::FILE* stream, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
@@ -186,7 +188,7 @@ bool StdInIsTerminal() {
   return isatty(STDIN_FILENO) == 1;
 }
 
-// --- Paths --------------------------------------------------------------------------------
+// --- Paths ---------------------------------------------------------------------------------------
 
 const char kPathSep = '/';
 
@@ -249,6 +251,12 @@ size_t NameLength(std::string_view name) {
   return name.size();
 }
 
+bool RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0;
+}
+
+// --- Directory listings --------------------------------------------------------------------------
+
 // Windows wildcard matching: "*" any run, "?" one character; "*.*" matches every name.
 static bool Matches(const char* pat, const char* name) {
   if (std::strcmp(pat, "*.*") == 0) return true;
@@ -306,7 +314,35 @@ std::string FolderListError(const std::string& dir) {
   return errno == ENOENT || errno == ENOTDIR ? std::string() : ErrorText(errno);
 }
 
-// --- Directory locks ----------------------------------------------------------------------
+// --- Errors --------------------------------------------------------------------------------------
+
+std::string LastErrorText() {
+  return ErrorText(errno);
+}
+
+std::string ErrorText(int code) {
+  return std::strerror(code);
+}
+
+const int kErrorDiskFull = ENOSPC;
+const int kErrorAccessDenied = EACCES;
+
+// A file as messages name it: its full path, in quotes.
+static std::string Quoted(const std::string& path) {
+  return '"' + AbsolutePath(path) + '"';
+}
+
+// The text of a failed step on the file `path`: "<what> \"<full path>\". <the system's reason>".
+// Callers pass the path as they have it; it is made absolute here only.
+static std::string FailureText(const char* what, const std::string& path, int err) {
+  return std::string(what) + " " + Quoted(path) + ". " + ErrorText(err);
+}
+
+[[noreturn]] static void Fail(const char* what, const std::string& path, int err) {
+  throw tFatalError(FailureText(what, path, err));
+}
+
+// --- Directory locks -----------------------------------------------------------------------------
 
 tDirectoryLock::~tDirectoryLock() {
   Release();
@@ -347,45 +383,47 @@ tDirectoryLock::tResult tDirectoryLock::Wait() {
   return Taken;
 }
 
-bool RemoveFile(const std::string& path) {
-  return ::unlink(path.c_str()) == 0;
-}
+// --- Files beneath a directory -------------------------------------------------------------------
 
-std::string LastErrorText() {
-  return ErrorText(errno);
-}
-
-std::string ErrorText(int code) {
-  return std::strerror(code);
-}
-
-// --- Files beneath a directory -----------------------------------------------------------
+// The directory's handle, and what a save needs to know of it, learnt once for the run.
+struct tDirectory::Impl {
+  ~Impl() {
+    if (Fd >= 0) ::close(Fd);
+  }
+  int Fd = -1;
+  int OpenError = 0;  // why the directory could not be opened
+  tNewFiles NewFiles = tNewFiles::UnnamedUntilComplete;
+  // The process number, what a file made in the directory gets without being told (owner,
+  // group, the permission bits the umask takes away), and whether that mode is exact (no
+  // default ACL decides instead).
+  uint32_t Pid = 0, NewUid = 0, NewGid = 0, Umask = 0;
+  bool NewModeExact = false;
+};
 
 tDirectory::tDirectory(const std::string& path, tNewFiles newFiles)
-    : path_(path), newFiles_(newFiles) {
-  const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  openError_ = fd < 0 ? errno : 0;
-  handle_ = fd;
+    : path_(path), impl_(std::make_unique<Impl>()) {
+  Impl& d = *impl_;
+  d.NewFiles = newFiles;
+  d.Fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  d.OpenError = d.Fd < 0 ? errno : 0;
   struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) return;
+  if (d.Fd < 0 || fstat(d.Fd, &st) != 0) return;
   // Learnt once for the run, so that a save needs no fchown or fchmod when the page's
   // owner and mode are what a new file gets anyway, and no getpid for its temporary name.
-  pid_ = static_cast<uint32_t>(getpid());
-  newUid_ = geteuid();
-  newGid_ = (st.st_mode & S_ISGID) ? st.st_gid : getegid();
+  d.Pid = static_cast<uint32_t>(getpid());
+  d.NewUid = geteuid();
+  d.NewGid = (st.st_mode & S_ISGID) ? st.st_gid : getegid();
   const mode_t mask = umask(0);
   umask(mask);
-  umask_ = mask;
+  d.Umask = mask;
 #ifdef __linux__
   const bool noDefaultAcl = getxattr(path.c_str(), "system.posix_acl_default", nullptr, 0) < 0 &&
                             (errno == ENODATA || errno == ENOTSUP);
-  newModeExact_ = noDefaultAcl;
+  d.NewModeExact = noDefaultAcl;
 #endif
 }
 
-tDirectory::~tDirectory() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-}
+tDirectory::~tDirectory() = default;
 
 // Opens `rel` beneath `dirfd` without following any symbolic link (ELOOP where one is in
 // the way): openat2 where the kernel has it, else one component at a time with O_NOFOLLOW.
@@ -482,7 +520,7 @@ static int ResolveBeneath(int dirfd, const std::string& rel, std::string& out) {
   return 0;
 }
 
-// --- Reading ------------------------------------------------------------------------------
+// --- Reading -------------------------------------------------------------------------------------
 
 tInputFile::~tInputFile() {
   Close();
@@ -509,7 +547,7 @@ bool tInputFile::Open(const std::string& path) {
 tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& relPath,
                                     tFileSpot& spot) {
   Close();
-  const int dirfd = static_cast<int>(dir.handle_);
+  const int dirfd = dir.Backend().Fd;
   std::string path = relPath;
   errno = EBADF;  // a directory that could not be opened
   int fd = dirfd < 0 ? -1 : OpenNoLinks(dirfd, path, O_RDONLY | O_NONBLOCK);
@@ -528,7 +566,7 @@ tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& re
   if (fd < 0) {
     const int err = errno;
     // Where the path leads as the system resolves it decides between the messages.
-    if (!FileExists(dir.path_ + relPath)) return tOpenResult::Missing;
+    if (!FileExists(dir.Path() + relPath)) return tOpenResult::Missing;
     return err == EXDEV ? tOpenResult::Outside : tOpenResult::Unreadable;
   }
   handle_ = fd;
@@ -557,13 +595,10 @@ void tInputFile::Close() {
   handle_ = -1;
 }
 
-// --- Replacing a file ---------------------------------------------------------------------
+// --- Replacing a file ----------------------------------------------------------------------------
 
-const int kErrorDiskFull = ENOSPC;
-const int kErrorAccessDenied = EACCES;
-
-// The replacement file's own calls, through the test seam: an injected fault fails the call
-// with its error code, as the system would.
+// The new files' own calls (a replacement's, and CreateFileIfAbsent's), through the test
+// seam: an injected fault fails the call with its error code, as the system would.
 static ssize_t WriteSome(int fd, const char* data, size_t size) {
   if (int code = tInjectedFault::Fails(tInjectedFault::Write, &size)) {
     errno = code;
@@ -616,60 +651,106 @@ static int LinkUnnamed(int fd, int dir, const std::string& name) {
   return -1;
 }
 
-[[noreturn]] static void Fail(const char* what, const std::string& path, int err) {
-  throw tFatalError(std::string(what) + " \"" + AbsolutePath(path) + "\". " + ErrorText(err));
+// Writes all of `bytes` to `fd` through the test seam: 0, or the system's error code (ENOSPC
+// for a write that takes nothing). Every writer of a new file writes through it.
+static int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = WriteSome(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
 }
 
-tReplacementFile::tReplacementFile(const tFileSpot& spot) : target_(spot.Dir->Path() + spot.Path) {
+// The new file and the names it goes by, from its start to its commit.
+class tReplacementFile::Impl {
+ public:
+  ~Impl();
+  void Start(const tFileSpot& spot);
+  void Write(const char* data, size_t size);
+  void Commit();
+
+ private:
+  void Create(const std::string& base, uint32_t mode, uint32_t uid, uint32_t gid,
+              const tDirectory::Impl* known, bool unnamed);
+  void Discard();
+  std::string target_;  // the file replaced, as messages name it
+  std::string name_;    // the same, as dir_ reaches it
+  std::string temp_;    // the new file's temporary name, as dir_ reaches it
+  bool named_ = false;  // whether the new file has that name yet (O_TMPFILE)
+  int dir_ = -1;        // the directory the names are relative to
+  bool ownsDir_ = false;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+tReplacementFile::tReplacementFile(const tFileSpot& spot) : impl_(std::make_unique<Impl>()) {
+  impl_->Start(spot);
+}
+
+tReplacementFile::~tReplacementFile() = default;
+
+void tReplacementFile::Write(const char* data, size_t size) {
+  impl_->Write(data, size);
+}
+
+void tReplacementFile::Commit() {
+  impl_->Commit();
+}
+
+void tReplacementFile::Impl::Start(const tFileSpot& spot) {
+  target_ = spot.Dir->Path() + spot.Path;
   // The names are taken in the page's own directory, held open, so that nothing on the way
   // to it can change where the new page goes.
-  dir_ = spot.Dir->handle_;
+  const tDirectory::Impl& dir = spot.Dir->Backend();
+  dir_ = dir.Fd;
   const std::string sub = DirPart(spot.Path);
   if (!sub.empty()) {
-    const int fd = OpenNoLinks(static_cast<int>(dir_), sub, O_PATH | O_DIRECTORY);
+    const int fd = OpenNoLinks(dir_, sub, O_PATH | O_DIRECTORY);
     if (fd < 0) Fail("Cannot create file", target_, errno);
     dir_ = fd;
     ownsDir_ = true;
   }
-  Start(spot.Path.substr(sub.size()), spot.Mode, spot.Uid, spot.Gid,
-        sub.empty() ? spot.Dir : nullptr, spot.Dir->newFiles_ == tNewFiles::UnnamedUntilComplete);
+  Create(spot.Path.substr(sub.size()), spot.Mode, spot.Uid, spot.Gid, sub.empty() ? &dir : nullptr,
+         dir.NewFiles == tNewFiles::UnnamedUntilComplete);
 }
 
 // Makes the new file in dir_ for the file `base` there. It takes the old file's permission
 // bits, with the owner's write bit added, and its owner where we may set it. `known` tells
 // what a new file gets anyway, so that fchown and fchmod are left out where they would change
 // nothing. `unnamed`: without a name until it is complete, where the system can.
-void tReplacementFile::Start(const std::string& base, uint32_t mode, uint32_t uid, uint32_t gid,
-                             const tDirectory* known, bool unnamed) {
+void tReplacementFile::Impl::Create(const std::string& base, uint32_t mode, uint32_t uid,
+                                    uint32_t gid, const tDirectory::Impl* known, bool unnamed) {
   if (const int code = tInjectedFault::Fails(tInjectedFault::Start)) {
     Fail("Cannot create file", target_, code);
   }
-  const int dir = static_cast<int>(dir_);
   name_ = base;
-  temp_ = TempNameFor(base, known ? known->pid_ : static_cast<uint32_t>(getpid()));
+  temp_ = TempNameFor(base, known ? known->Pid : static_cast<uint32_t>(getpid()));
   const mode_t want = mode | S_IWUSR;
   int fd = -1;
 #ifdef O_TMPFILE
-  if (unnamed) fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, want);
+  if (unnamed) fd = openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, want);
 #endif
   if (fd < 0) {
     // Named from the start, or no unnamed files here (another system, or a file system
     // without them).
-    fd = openat(dir, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, want);
+    fd = openat(dir_, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, want);
     // A file of that name can only be a leftover of a run of ours with this process number.
-    if (fd < 0 && errno == EEXIST && unlinkat(dir, temp_.c_str(), 0) == 0)
-      fd = openat(dir, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, want);
+    if (fd < 0 && errno == EEXIST && unlinkat(dir_, temp_.c_str(), 0) == 0)
+      fd = openat(dir_, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, want);
     if (fd < 0) Fail("Cannot create file", target_, errno);
     named_ = true;
   }
-  handle_ = fd;
-  if (!known || uid != known->newUid_ || gid != known->newGid_) {
+  fd_ = fd;
+  if (!known || uid != known->NewUid || gid != known->NewGid) {
     if (fchown(fd, uid, gid) != 0) {
       // Not ours to give away: the page then belongs to whoever saved it, as with any editor.
     }
   }
   const bool modeExact =
-      known && known->newModeExact_ && (want & 07000) == 0 && (want & known->umask_) == 0;
+      known && known->NewModeExact && (want & 07000) == 0 && (want & known->Umask) == 0;
   if (!modeExact && fchmod(fd, want) != 0) {
     const int err = errno;
     Discard();
@@ -677,44 +758,39 @@ void tReplacementFile::Start(const std::string& base, uint32_t mode, uint32_t ui
   }
 }
 
-tReplacementFile::~tReplacementFile() {
+// A new file that was not committed goes, also when its start failed half-way.
+tReplacementFile::Impl::~Impl() {
   if (!committed_) Discard();
-  if (ownsDir_) ::close(static_cast<int>(dir_));
+  if (ownsDir_) ::close(dir_);
 }
 
-void tReplacementFile::Discard() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-  handle_ = -1;
-  if (named_) unlinkat(static_cast<int>(dir_), temp_.c_str(), 0);
+void tReplacementFile::Impl::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (named_) unlinkat(dir_, temp_.c_str(), 0);
   named_ = false;
 }
 
-void tReplacementFile::Write(const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = WriteSome(static_cast<int>(handle_), data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail("Cannot write file", target_, n < 0 ? errno : ENOSPC);
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
+void tReplacementFile::Impl::Write(const char* data, size_t size) {
+  if (const int err = WriteAll(fd_, std::string_view(data, size)))
+    Fail("Cannot write file", target_, err);
 }
 
-void tReplacementFile::Commit() {
-  const int dir = static_cast<int>(dir_);
-  const int fd = static_cast<int>(handle_);
+void tReplacementFile::Impl::Commit() {
+  const int fd = fd_;
   // An unnamed file gets its name only now, to be renamed over the target at once.
   if (!named_) {
-    if (LinkUnnamed(fd, dir, temp_) != 0) Fail("Cannot write file", target_, errno);
+    if (LinkUnnamed(fd, dir_, temp_) != 0) Fail("Cannot write file", target_, errno);
     named_ = true;
   }
-  handle_ = -1;
+  fd_ = -1;
   if (CloseFile(fd) != 0) Fail("Cannot write file", target_, errno);
-  if (RenameFile(dir, temp_.c_str(), name_.c_str()) != 0)
+  if (RenameFile(dir_, temp_.c_str(), name_.c_str()) != 0)
     Fail("Cannot replace file", target_, errno);
   committed_ = true;
 }
 
-// --- New files and clean-up beneath a directory -----------------------------------------
+// --- New files and clean-up beneath a directory --------------------------------------------------
 
 // Puts the complete file `temp` in `dirfd` under `name` there, unless an entry of that name
 // is there: 0, or -1 with errno (EEXIST for a name taken). `temp` is gone either way, unless
@@ -742,27 +818,12 @@ static int PlaceWithoutReplacing(int dirfd, const std::string& temp, const std::
   return linked;
 }
 
-// Writes all of `bytes` to `fd` through the test seam; -1 with errno on failure.
-static int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = WriteSome(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return -1;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
-}
-
 // Writes `bytes` to the new file `fd`, which is `made` in `dirfd`, and closes it; on failure
 // removes `made` and throws.
 static void FillNewFile(int dirfd, int fd, const std::string& made, std::string_view bytes,
                         const std::string& target) {
-  int err = 0;
-  if (WriteAll(fd, bytes) != 0) {
-    err = errno;
+  int err = WriteAll(fd, bytes);
+  if (err != 0) {
     ::close(fd);
   } else if (CloseFile(fd) != 0) {
     err = errno;
@@ -774,21 +835,21 @@ static void FillNewFile(int dirfd, int fd, const std::string& made, std::string_
 
 tEntryKind EntryKindIn(const tDirectory& dir, const std::string& name) {
   struct stat st;
-  if (dir.handle_ < 0 ||
-      fstatat(static_cast<int>(dir.handle_), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  const int dirfd = dir.Backend().Fd;
+  if (dirfd < 0 || fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return tEntryKind::None;
   }
   return S_ISDIR(st.st_mode) ? tEntryKind::Folder : tEntryKind::Other;
 }
 
 std::string FolderInPlaceText(const tDirectory& dir, const std::string& name) {
-  return "Cannot replace file \"" + AbsolutePath(dir.path_ + name) + "\". " + ErrorText(EISDIR);
+  return FailureText("Cannot replace file", dir.Path() + name, EISDIR);
 }
 
 bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::string_view bytes) {
-  const std::string target = dir.path_ + name;
-  const int dirfd = static_cast<int>(dir.handle_);
-  if (dirfd < 0) Fail("Cannot create file", target, dir.openError_);
+  const std::string target = dir.Path() + name;
+  const int dirfd = dir.Backend().Fd;
+  if (dirfd < 0) Fail("Cannot create file", target, dir.Backend().OpenError);
   switch (EntryKindIn(dir, name)) {
     case tEntryKind::None:
       break;
@@ -827,7 +888,7 @@ bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::str
 
 void RemoveFilesBeneath(const tDirectory& dir, const std::string& relFolder,
                         bool (*remove)(std::string_view)) {
-  const int dirfd = static_cast<int>(dir.handle_);
+  const int dirfd = dir.Backend().Fd;
   if (dirfd < 0) return;
   const int fd =
       OpenNoLinks(dirfd, relFolder.empty() ? std::string(".") : relFolder, O_RDONLY | O_DIRECTORY);
@@ -850,7 +911,7 @@ void RemoveFilesBeneath(const tDirectory& dir, const std::string& relFolder,
   closedir(d);
 }
 
-// --- Large blocks --------------------------------------------------------------------------
+// --- Large blocks --------------------------------------------------------------------------------
 
 void* AllocateLargeBlock(size_t size) {
   void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -865,5 +926,10 @@ void* AllocateLargeBlock(size_t size) {
 void FreeLargeBlock(void* block, size_t size) {
   if (block) munmap(block, size);
 }
+
+// --- Embedded resources --------------------------------------------------------------------------
+
+// FindResource is in Platform_posix_resources.cpp, so that a program that never looks for a
+// resource links without a table of them.
 
 }  // namespace plat

@@ -1,6 +1,5 @@
-// The POSIX backend's own failure paths when a page is replaced: a write that fails at once
-// or after part of the page, a failed close, a refused rename, each with the system's error;
-// stop signals; and the FIFO and links that the backends' shared tests ask for.
+// What only the POSIX backend does: the stop signals, and a wait for a lock that a signal
+// ends. Also the FIFO, links, modes and owners that the backends' shared tests ask for.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,16 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <filesystem>
+#include <string>
 #include <thread>
 
-#include "Errors.h"
-#include "InjectedFault.h"
 #include "Platform.h"
 #include "TestUtil.h"
-#include "TxtFile.h"
 
 bool MakeFifo(const std::string& path) {
   return mkfifo(path.c_str(), 0644) == 0;
@@ -45,6 +40,17 @@ void MakeReadOnly(const std::string& path) {
   if (geteuid() == 0) chown(path.c_str(), kOtherOwner, kOtherOwner);
 }
 
+void MakeWritable(const std::string& path) {
+  chmod(path.c_str(), 0640);
+}
+
+std::string KeptOf(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return "gone";
+  return "mode " + std::to_string(st.st_mode & 07777) + " owner " + std::to_string(st.st_uid) +
+         ":" + std::to_string(st.st_gid);
+}
+
 std::string SavedWritableAndKept(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return "gone";
@@ -53,37 +59,6 @@ std::string SavedWritableAndKept(const std::string& path) {
   const uid_t owner = geteuid() == 0 ? kOtherOwner : geteuid();
   if (st.st_uid != owner) amiss += "owner " + std::to_string(st.st_uid);
   return amiss;
-}
-
-TEST(ReplacementFilePosix, EveryFailureKeepsThePageAndItsModeAndSaysWhy) {
-  using F = plat::tInjectedFault;
-  const tSaveFault cases[] = {
-      {"write fails at once", F::Write, ENOSPC, 0, "Cannot write file"},
-      {"write fails after a part", F::Write, EIO, 70000, "Cannot write file"},
-      {"close fails", F::Close, EIO, 0, "Cannot write file"},
-      {"rename refused", F::Rename, EACCES, 0, "Cannot replace file"},
-  };
-  tScopedTempDir dir;
-  const std::string path = dir.Path() + "page.htm";
-  // Saved through a folder named relative to the current directory: the message still gives
-  // the page's path in full.
-  const plat::tDirectory folder(std::filesystem::relative(dir.Path()).string() + "/");
-  std::string old;
-  for (int i = 0; i < 50000; ++i) old += "a line\n";
-  for (const tSaveFault& c : cases) {
-    WriteFileBytes(path, old);
-    ASSERT_EQ(chmod(path.c_str(), 0440), 0);
-    tTxtFile d;
-    ASSERT_EQ(d.LoadBeneath(folder, "page.htm"), plat::tOpenResult::Opened);
-    d.InsertLine("new");
-    EXPECT_EQ(SaveFailure(d, c), ExpectedSaveError(c, path)) << c.Name;
-    EXPECT_TRUE(ReadFileBytes(path) == old) << c.Name;
-    EXPECT_EQ(ListNames(dir.Path()), "page.htm") << c.Name;
-    struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0440u) << c.Name;
-    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-  }
 }
 
 // SIGINT, SIGTERM and SIGHUP ask the run to stop instead of killing it; one that was ignored

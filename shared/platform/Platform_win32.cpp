@@ -1,8 +1,8 @@
 // Win32 backend of the platform layer. Names go to the system as UTF-16 ("...W" calls):
 // the program's texts are bytes, taken as UTF-8 where they are valid UTF-8 and in the ANSI
 // code page otherwise (see Wide), and the system's texts come back as UTF-8.
-// Our headers come first: <windows.h> then defines MessageBox and FindResource as macros,
-// which are dropped again below so that our own names of those words stay intact.
+// Our headers come first: <windows.h> then defines FindResource as a macro, which is dropped
+// again below so that our own function of that name stays intact.
 #include "Errors.h"
 #include "InjectedFault.h"
 #include "Platform.h"
@@ -19,12 +19,59 @@
 #include <cstdlib>
 #include <cstring>
 
-#undef MessageBox
 #undef FindResource
 
 namespace plat {
 
-// --- Texts --------------------------------------------------------------------------------
+// --- Process and stop signals --------------------------------------------------------------------
+
+static UINT consoleCodePage = 0;
+
+static void RestoreConsoleCodePage() {
+  SetConsoleOutputCP(consoleCodePage);
+}
+
+static volatile LONG stopSignal = 0;
+
+// Runs on a thread of its own. Ctrl-C and Ctrl-Break only ask the run to stop. When the
+// console closes (or the user logs off, or the system shuts down) the process ends as soon
+// as this returns: so it never returns, and the process ends when the run has stopped and
+// the main thread exits, or when the system's grace time is up.
+static BOOL WINAPI OnConsoleEvent(DWORD event) {
+  const LONG sig = event == CTRL_C_EVENT ? 2 : event == CTRL_BREAK_EVENT ? 21 : 1;
+  InterlockedCompareExchange(&stopSignal, sig, 0);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+  Sleep(INFINITE);
+  return TRUE;
+}
+
+void InitProcess() {
+  // The stop handler first, before anything that takes time.
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  // Console bytes go out as written: the line ends are ours, CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+  // Messages are UTF-8 (ConsoleText): a console window shows them as such while we run.
+  DWORD mode;
+  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ||
+      GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) {
+    consoleCodePage = GetConsoleOutputCP();
+    if (consoleCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+      std::atexit(RestoreConsoleCodePage);
+    }
+  }
+}
+
+int StopSignal() {
+  return static_cast<int>(InterlockedCompareExchange(&stopSignal, 0, 0));
+}
+
+void SetStopSignal(int signal) {
+  InterlockedExchange(&stopSignal, signal);
+}
+
+// --- Texts ---------------------------------------------------------------------------------------
 
 // Appends `bytes` in `codePage` as UTF-16.
 static void AppendDecoded(UINT codePage, std::string_view bytes, std::wstring& out) {
@@ -85,88 +132,15 @@ static std::string Narrow(std::wstring_view text) {
   return Utf16ToUtf8(
       std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
-
-// A path as the system's calls take it. A full path longer than the calls take by default
-// (MAX_PATH, or 248 for a folder) gets its "\\?\" form, full and with "\" only, which has
-// no such limit; any other path goes as it is.
-static std::wstring SystemPath(std::string_view path) {
-  std::wstring wide = Wide(path);
-  // A short full path, the common case, needs no look at the current folder.
-  const bool full =
-      (wide.size() >= 3 && wide[1] == L':' && (wide[2] == L'\\' || wide[2] == L'/')) ||
-      wide.starts_with(L"\\\\");
-  if ((full && wide.size() < 240 && wide.find(L"..") == std::wstring::npos) ||
-      wide.starts_with(L"\\\\?\\"))
-    return wide;
-  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return wide;
-  std::wstring out(n, L'\0');
-  out.resize(GetFullPathNameW(wide.c_str(), n, out.data(), nullptr));
-  if (out.size() < 240) return wide;
-  if (out.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + out.substr(2);
-  return L"\\\\?\\" + out;
-}
-
-// --- Process ------------------------------------------------------------------------------
-
-static UINT consoleCodePage = 0;
-
-static void RestoreConsoleCodePage() {
-  SetConsoleOutputCP(consoleCodePage);
-}
-
-// --- Stop signals ---------------------------------------------------------------------------
-
-static volatile LONG stopSignal = 0;
-
-// Runs on a thread of its own. Ctrl-C and Ctrl-Break only ask the run to stop. When the
-// console closes (or the user logs off, or the system shuts down) the process ends as soon
-// as this returns: so it never returns, and the process ends when the run has stopped and
-// the main thread exits, or when the system's grace time is up.
-static BOOL WINAPI OnConsoleEvent(DWORD event) {
-  const LONG sig = event == CTRL_C_EVENT ? 2 : event == CTRL_BREAK_EVENT ? 21 : 1;
-  InterlockedCompareExchange(&stopSignal, sig, 0);
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
-  Sleep(INFINITE);
-  return TRUE;
-}
-
-void InitProcess() {
-  // The stop handler first, before anything that takes time.
-  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-  // Console bytes go out as written: the line ends are ours, CR LF.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-  _setmode(_fileno(stdin), _O_BINARY);
-  // Messages are UTF-8 (ConsoleText): a console window shows them as such while we run.
-  DWORD mode;
-  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ||
-      GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) {
-    consoleCodePage = GetConsoleOutputCP();
-    if (consoleCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
-      std::atexit(RestoreConsoleCodePage);
-    }
-  }
-}
-
-int StopSignal() {
-  return static_cast<int>(InterlockedCompareExchange(&stopSignal, 0, 0));
-}
-
-void SetStopSignal(int signal) {
-  InterlockedExchange(&stopSignal, signal);
-}
-
-// --- Command line -------------------------------------------------------------------------
-
-std::string RawCommandLine(int, char**) {
-  return Narrow(GetCommandLineW());
-}
-
-// --- Console ------------------------------------------------------------------------------
-
 std::string ConsoleText(std::string_view text) {
   return IsValidUtf8(text) ? std::string(text) : Narrow(Wide(text));
+}
+
+std::string TextAsUtf8(std::string_view text) {
+  if (IsValidUtf8(text)) return std::string(text);
+  std::wstring wide;
+  AppendDecoded(CP_ACP, text, wide);
+  return Narrow(wide);
 }
 
 bool IsTrailByte(std::string_view text, size_t at) {
@@ -179,12 +153,13 @@ bool IsTrailByte(std::string_view text, size_t at) {
   return i > at;
 }
 
-std::string TextAsUtf8(std::string_view text) {
-  if (IsValidUtf8(text)) return std::string(text);
-  std::wstring wide;
-  AppendDecoded(CP_ACP, text, wide);
-  return Narrow(wide);
+// --- Command line --------------------------------------------------------------------------------
+
+std::string RawCommandLine(int, char**) {
+  return Narrow(GetCommandLineW());
 }
+
+// --- Console -------------------------------------------------------------------------------------
 
 bool WriteStream(std::FILE* stream, std::string_view text) {
   const DWORD which = stream == stdout   ? STD_OUTPUT_HANDLE
@@ -219,7 +194,7 @@ bool StdInIsTerminal() {
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
-// --- Paths --------------------------------------------------------------------------------
+// --- Paths ---------------------------------------------------------------------------------------
 
 const char kPathSep = '\\';
 
@@ -241,6 +216,27 @@ std::string AbsolutePath(const std::string& path) {
   n = GetFullPathNameW(wide.c_str(), n, out.data(), nullptr);
   out.resize(n);
   return Narrow(out);
+}
+
+// A path as the system's calls take it. A full path longer than the calls take by default
+// (MAX_PATH, or 248 for a folder) gets its "\\?\" form, full and with "\" only, which has
+// no such limit; any other path goes as it is.
+static std::wstring SystemPath(std::string_view path) {
+  std::wstring wide = Wide(path);
+  // A short full path, the common case, needs no look at the current folder.
+  const bool full =
+      (wide.size() >= 3 && wide[1] == L':' && (wide[2] == L'\\' || wide[2] == L'/')) ||
+      wide.starts_with(L"\\\\");
+  if ((full && wide.size() < 240 && wide.find(L"..") == std::wstring::npos) ||
+      wide.starts_with(L"\\\\?\\"))
+    return wide;
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return wide;
+  std::wstring out(n, L'\0');
+  out.resize(GetFullPathNameW(wide.c_str(), n, out.data(), nullptr));
+  if (out.size() < 240) return wide;
+  if (out.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + out.substr(2);
+  return L"\\\\?\\" + out;
 }
 
 bool FileExists(const std::string& path) {
@@ -271,7 +267,74 @@ size_t NameLength(std::string_view name) {
   return IsAscii(name) ? name.size() : Wide(name).size();
 }
 
-// --- Directory locks ----------------------------------------------------------------------
+bool RemoveFile(const std::string& path) {
+  return DeleteFileW(SystemPath(path).c_str()) != 0;
+}
+
+// --- Directory listings --------------------------------------------------------------------------
+
+std::vector<std::string> ListDirectory(const std::string& pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW(SystemPath(pattern).c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.push_back(Narrow(data.cFileName));
+  } while (FindNextFileW(h, &data));
+  FindClose(h);
+  return names;
+}
+
+std::string FolderListError(const std::string& dir) {
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileW(Wide(dir + "*").c_str(), &data);
+  if (h != INVALID_HANDLE_VALUE) {
+    FindClose(h);
+    return {};
+  }
+  const DWORD err = GetLastError();
+  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return {};
+  return ErrorText(static_cast<int>(err));
+}
+
+// --- Errors --------------------------------------------------------------------------------------
+
+std::string LastErrorText() {
+  return ErrorText(static_cast<int>(GetLastError()));
+}
+
+std::string ErrorText(int code) {
+  const DWORD err = static_cast<DWORD>(code);
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string out = n ? Narrow(std::wstring_view(text, n)) : "System error " + std::to_string(err);
+  if (text) LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+    out.pop_back();
+  return out;
+}
+
+const int kErrorDiskFull = ERROR_DISK_FULL;
+const int kErrorAccessDenied = ERROR_ACCESS_DENIED;
+
+// A file as messages name it: its full path, in quotes.
+static std::string Quoted(const std::string& path) {
+  return '"' + AbsolutePath(path) + '"';
+}
+
+// The text of a failed step on the file `path`: "<what> \"<full path>\". <the system's reason>".
+// Callers pass the path as they have it; it is made absolute here only.
+static std::string FailureText(const char* what, const std::string& path, DWORD err) {
+  return std::string(what) + " " + Quoted(path) + ". " + ErrorText(static_cast<int>(err));
+}
+
+[[noreturn]] static void Fail(const char* what, const std::string& path, DWORD err) {
+  throw tFatalError(FailureText(what, path, err));
+}
+
+// --- Directory locks -----------------------------------------------------------------------------
 
 // Windows locks no directory itself: the lock is a hidden file in it, there only while a run
 // holds it.
@@ -333,52 +396,7 @@ tDirectoryLock::tResult tDirectoryLock::Wait() {
   }
 }
 
-bool RemoveFile(const std::string& path) {
-  return DeleteFileW(SystemPath(path).c_str()) != 0;
-}
-
-std::vector<std::string> ListDirectory(const std::string& pattern) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAW data;
-  HANDLE h = FindFirstFileW(SystemPath(pattern).c_str(), &data);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  do {
-    names.push_back(Narrow(data.cFileName));
-  } while (FindNextFileW(h, &data));
-  FindClose(h);
-  return names;
-}
-
-std::string FolderListError(const std::string& dir) {
-  WIN32_FIND_DATAW data;
-  HANDLE h = FindFirstFileW(Wide(dir + "*").c_str(), &data);
-  if (h != INVALID_HANDLE_VALUE) {
-    FindClose(h);
-    return {};
-  }
-  const DWORD err = GetLastError();
-  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return {};
-  return ErrorText(static_cast<int>(err));
-}
-
-std::string ErrorText(int code) {
-  const DWORD err = static_cast<DWORD>(code);
-  wchar_t* text = nullptr;
-  DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string out = n ? Narrow(std::wstring_view(text, n)) : "System error " + std::to_string(err);
-  if (text) LocalFree(text);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
-    out.pop_back();
-  return out;
-}
-
-std::string LastErrorText() {
-  return ErrorText(static_cast<int>(GetLastError()));
-}
-
-// --- Files beneath a directory -----------------------------------------------------------
+// --- Files beneath a directory -------------------------------------------------------------------
 
 // The final path of `h` from its object name, "\??\C:\..." given as "\\?\C:\...", for a
 // path too long for GetFinalPathNameByHandleW under Wine; empty for a name of another form.
@@ -525,28 +543,38 @@ static DWORD OpenFolderBeneath(HANDLE dir, const std::string& dirReal, const std
   return err;
 }
 
-// A directory that cannot be opened gets no handle: each page's open then fails as it would
-// have, and a new file names the reason.
-tDirectory::tDirectory(const std::string& path, tNewFiles newFiles)
-    : path_(path), newFiles_(newFiles) {
+// The directory's handle and where it really is. A directory that cannot be opened gets no
+// handle: each page's open then fails as it would have, and a new file names the reason.
+struct tDirectory::Impl {
+  ~Impl() {
+    if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
+  }
+  HANDLE Handle = INVALID_HANDLE_VALUE;
+  // Why the directory could not be opened; with a handle, why its final path could not be
+  // told.
+  DWORD OpenError = 0;
+  std::string RealPath;  // where the directory really is, links resolved
+};
+
+// Every new file is made with its temporary name here: tNewFiles changes nothing.
+tDirectory::tDirectory(const std::string& path, tNewFiles)
+    : path_(path), impl_(std::make_unique<Impl>()) {
   // Shared for everything: the run must not keep others from renaming or removing the
   // folder, as POSIX does not either.
-  HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+  Impl& d = *impl_;
+  d.Handle = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    openError_ = static_cast<int>(GetLastError());
+  if (d.Handle == INVALID_HANDLE_VALUE) {
+    d.OpenError = GetLastError();
     return;
   }
-  handle_ = reinterpret_cast<intptr_t>(h);
-  realPath_ = Narrow(FinalPath(h));
-  if (realPath_.empty()) openError_ = static_cast<int>(GetLastError());
+  d.RealPath = Narrow(FinalPath(d.Handle));
+  if (d.RealPath.empty()) d.OpenError = GetLastError();
 }
 
-tDirectory::~tDirectory() {
-  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
+tDirectory::~tDirectory() = default;
 
-// --- Reading ------------------------------------------------------------------------------
+// --- Reading -------------------------------------------------------------------------------------
 
 tInputFile::~tInputFile() {
   Close();
@@ -603,10 +631,10 @@ tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& re
   } else {
     // A final path the system cannot give says nothing about where the file is.
     const std::wstring final = FinalPath(h);
-    if (final.empty() || dir.realPath_.empty()) {
-      error_ = final.empty() ? static_cast<int>(GetLastError()) : dir.openError_;
+    if (final.empty() || dir.Backend().RealPath.empty()) {
+      error_ = static_cast<int>(final.empty() ? GetLastError() : dir.Backend().OpenError);
       result = tOpenResult::Unresolved;
-    } else if (!RelativeTo(Wide(dir.realPath_), final, rel)) {
+    } else if (!RelativeTo(Wide(dir.Backend().RealPath), final, rel)) {
       result = tOpenResult::Outside;
     }
   }
@@ -633,13 +661,10 @@ void tInputFile::Close() {
   handle_ = -1;
 }
 
-// --- Replacing a file ---------------------------------------------------------------------
+// --- Replacing a file ----------------------------------------------------------------------------
 
-const int kErrorDiskFull = ERROR_DISK_FULL;
-const int kErrorAccessDenied = ERROR_ACCESS_DENIED;
-
-// The replacement file's own calls, through the test seam: an injected fault fails the call
-// with its error code, as the system would.
+// The new files' own calls (a replacement's, and CreateFileIfAbsent's), through the test
+// seam: an injected fault fails the call with its error code, as the system would.
 static BOOL WriteSome(HANDLE h, const char* data, DWORD size, DWORD* done) {
   size_t n = size;
   if (int code = tInjectedFault::Fails(tInjectedFault::Write, &n)) {
@@ -690,65 +715,102 @@ static BOOL RenameFile(HANDLE folder, const std::wstring& from, const std::wstri
   return RenameIn(folder, from, to, true);
 }
 
-[[noreturn]] static void Fail(const char* what, const std::string& path, DWORD err) {
-  throw tFatalError(std::string(what) + " \"" + path + "\". " + ErrorText(static_cast<int>(err)));
+// Writes all of `bytes` to `h` through the test seam: 0, or the system's error code
+// (ERROR_DISK_FULL for a write that takes nothing). Every writer of a new file writes through
+// it.
+static DWORD WriteAll(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    // WriteFile takes a DWORD: at most 1 GiB at a time.
+    const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    DWORD done = 0;
+    if (!WriteSome(h, bytes.data(), chunk, &done)) return GetLastError();
+    if (done == 0) return ERROR_DISK_FULL;
+    bytes.remove_prefix(done);
+  }
+  return 0;
 }
 
-// Makes the replacement's new file in `folder` (a handle), beside the file `base` there. On
-// failure closes `folder` when `owned`, as no destructor will, and throws.
-static HANDLE StartIn(HANDLE folder, bool owned, const std::string& base, std::string& temp,
+// Makes the new file for the file `base` in `folder` (a handle), beside it, with its
+// temporary name in `temp`; throws when it cannot.
+static HANDLE StartIn(HANDLE folder, const std::string& base, std::string& temp,
                       const std::string& target) {
   DWORD err = static_cast<DWORD>(tInjectedFault::Fails(tInjectedFault::Start));
   HANDLE h = INVALID_HANDLE_VALUE;
   temp = TempNameFor(base, GetCurrentProcessId());
   if (err == 0) err = CreateIn(folder, Wide(temp), h);
   if (err == 0) return h;
-  if (owned) CloseHandle(folder);
-  Fail("Cannot create file", AbsolutePath(target), err);
+  Fail("Cannot create file", target, err);
 }
 
-tReplacementFile::tReplacementFile(const tFileSpot& spot) : target_(spot.Dir->Path() + spot.Path) {
+// The new file and the names it goes by, from its start to its commit.
+class tReplacementFile::Impl {
+ public:
+  ~Impl();
+  void Start(const tFileSpot& spot);
+  void Write(const char* data, size_t size);
+  void Commit();
+
+ private:
+  void Discard();
+  std::string target_;                 // the file replaced, as messages name it
+  std::string name_;                   // the same, as dir_ reaches it
+  std::string temp_;                   // the new file's temporary name, as dir_ reaches it
+  bool named_ = false;                 // whether the new file has that name yet
+  HANDLE dir_ = INVALID_HANDLE_VALUE;  // the folder the names are relative to
+  bool ownsDir_ = false;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  bool committed_ = false;
+};
+
+tReplacementFile::tReplacementFile(const tFileSpot& spot) : impl_(std::make_unique<Impl>()) {
+  impl_->Start(spot);
+}
+
+tReplacementFile::~tReplacementFile() = default;
+
+void tReplacementFile::Write(const char* data, size_t size) {
+  impl_->Write(data, size);
+}
+
+void tReplacementFile::Commit() {
+  impl_->Commit();
+}
+
+void tReplacementFile::Impl::Start(const tFileSpot& spot) {
+  target_ = spot.Dir->Path() + spot.Path;
   // The new page goes into the folder that OpenBeneath found the page in, opened through the
   // directory's handle and checked to be that folder still.
-  const tDirectory& dir = *spot.Dir;
+  const tDirectory::Impl& dir = spot.Dir->Backend();
   const std::string sub = DirPart(spot.Path);
   name_ = spot.Path.substr(sub.size());
-  dir_ = dir.handle_;
+  dir_ = dir.Handle;
   if (!sub.empty()) {
     HANDLE folder;
-    const DWORD err =
-        OpenFolderBeneath(reinterpret_cast<HANDLE>(dir.handle_), dir.realPath_, sub, folder);
-    if (err != 0) Fail("Cannot create file", AbsolutePath(target_), err);
-    dir_ = reinterpret_cast<intptr_t>(folder);
+    const DWORD err = OpenFolderBeneath(dir.Handle, dir.RealPath, sub, folder);
+    if (err != 0) Fail("Cannot create file", target_, err);
+    dir_ = folder;
     ownsDir_ = true;
   }
-  handle_ = reinterpret_cast<intptr_t>(
-      StartIn(reinterpret_cast<HANDLE>(dir_), ownsDir_, name_, temp_, target_));
+  handle_ = StartIn(dir_, name_, temp_, target_);
   named_ = true;
 }
 
-tReplacementFile::~tReplacementFile() {
+// A new file that was not committed goes, also when its start failed half-way.
+tReplacementFile::Impl::~Impl() {
   if (!committed_) Discard();
-  if (ownsDir_) CloseHandle(reinterpret_cast<HANDLE>(dir_));
+  if (ownsDir_) CloseHandle(dir_);
 }
 
-void tReplacementFile::Discard() {
-  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-  handle_ = -1;
-  if (named_) RemoveIn(reinterpret_cast<HANDLE>(dir_), Wide(temp_));
+void tReplacementFile::Impl::Discard() {
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+  if (named_) RemoveIn(dir_, Wide(temp_));
   named_ = false;
 }
 
-void tReplacementFile::Write(const char* data, size_t size) {
-  while (size > 0) {
-    DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    DWORD done = 0;
-    if (!WriteSome(reinterpret_cast<HANDLE>(handle_), data, chunk, &done))
-      Fail("Cannot write file", AbsolutePath(target_), GetLastError());
-    if (done == 0) Fail("Cannot write file", AbsolutePath(target_), ERROR_DISK_FULL);
-    data += done;
-    size -= done;
-  }
+void tReplacementFile::Impl::Write(const char* data, size_t size) {
+  if (const DWORD err = WriteAll(handle_, std::string_view(data, size)))
+    Fail("Cannot write file", target_, err);
 }
 
 // True when the file `name` in `folder` is held open by a program that shares it for no
@@ -765,16 +827,16 @@ static bool HeldOpen(HANDLE folder, const std::wstring& name) {
 // on Windows do, long enough for a virus scanner or an indexer to let go.
 static const DWORD kHeldOpenWaitMs = 2000;
 
-void tReplacementFile::Commit() {
-  HANDLE h = reinterpret_cast<HANDLE>(handle_);
-  handle_ = -1;
-  if (!CloseFile(h)) Fail("Cannot write file", AbsolutePath(target_), GetLastError());
-  HANDLE folder = reinterpret_cast<HANDLE>(dir_);
+void tReplacementFile::Impl::Commit() {
+  HANDLE h = handle_;
+  handle_ = INVALID_HANDLE_VALUE;
+  if (!CloseFile(h)) Fail("Cannot write file", target_, GetLastError());
+  HANDLE folder = dir_;
   const std::wstring name = Wide(name_), temp = Wide(temp_);
   const DWORD attrs = AttributesIn(folder, name);
   const bool existed = attrs != INVALID_FILE_ATTRIBUTES;
   if (existed && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
-    Fail("Cannot replace file", AbsolutePath(target_), ERROR_ACCESS_DENIED);
+    Fail("Cannot replace file", target_, ERROR_ACCESS_DENIED);
   }
   // The new file takes the page's attributes, without the read-only bit, before it takes its
   // place (and so is no longer hidden, unless the page is): a run killed at any moment leaves
@@ -799,33 +861,48 @@ void tReplacementFile::Commit() {
       continue;
     }
     if (readOnly) SetAttributesIn(folder, name, attrs);
-    if (held) throw tFatalError("\"" + AbsolutePath(target_) + "\" is in use by another program.");
-    Fail("Cannot replace file", AbsolutePath(target_), err);
+    if (held) throw tFatalError(Quoted(target_) + " is in use by another program.");
+    Fail("Cannot replace file", target_, err);
   }
   committed_ = true;
 }
 
-// --- New files and clean-up beneath a directory -----------------------------------------
+// --- New files and clean-up beneath a directory --------------------------------------------------
+
+// Writes `bytes` to the new file `h`, which is `made` in `folder`, and closes it; on failure
+// removes `made` and throws.
+static void FillNewFile(HANDLE folder, HANDLE h, const std::wstring& made, std::string_view bytes,
+                        const std::string& target) {
+  DWORD err = WriteAll(h, bytes);
+  if (err != 0) {
+    CloseHandle(h);
+  } else if (!CloseFile(h)) {
+    err = GetLastError();
+  }
+  if (err == 0) return;
+  RemoveIn(folder, made);
+  Fail("Cannot write file", target, err);
+}
 
 tEntryKind EntryKindIn(const tDirectory& dir, const std::string& name) {
-  if (dir.handle_ == -1) return tEntryKind::None;
+  const HANDLE folder = dir.Backend().Handle;
+  if (folder == INVALID_HANDLE_VALUE) return tEntryKind::None;
   // A symbolic link or junction is an entry of its own: the attributes are the link's.
-  const DWORD there = AttributesIn(reinterpret_cast<HANDLE>(dir.handle_), Wide(name));
+  const DWORD there = AttributesIn(folder, Wide(name));
   if (there == INVALID_FILE_ATTRIBUTES) return tEntryKind::None;
-  const bool folder = (there & FILE_ATTRIBUTE_DIRECTORY) && !(there & FILE_ATTRIBUTE_REPARSE_POINT);
-  return folder ? tEntryKind::Folder : tEntryKind::Other;
+  const bool isFolder =
+      (there & FILE_ATTRIBUTE_DIRECTORY) && !(there & FILE_ATTRIBUTE_REPARSE_POINT);
+  return isFolder ? tEntryKind::Folder : tEntryKind::Other;
 }
 
 std::string FolderInPlaceText(const tDirectory& dir, const std::string& name) {
-  return "Cannot replace file \"" + AbsolutePath(Narrow(Wide(dir.Path() + name))) + "\". " +
-         ErrorText(ERROR_ACCESS_DENIED);
+  return FailureText("Cannot replace file", Narrow(Wide(dir.Path() + name)), ERROR_ACCESS_DENIED);
 }
 
 bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::string_view bytes) {
   const std::string target = Narrow(Wide(dir.Path() + name));
-  if (dir.handle_ == -1)
-    Fail("Cannot create file", AbsolutePath(target), static_cast<DWORD>(dir.openError_));
-  HANDLE folder = reinterpret_cast<HANDLE>(dir.handle_);
+  HANDLE folder = dir.Backend().Handle;
+  if (folder == INVALID_HANDLE_VALUE) Fail("Cannot create file", target, dir.Backend().OpenError);
   const std::wstring wideName = Wide(name);
   switch (EntryKindIn(dir, name)) {
     case tEntryKind::None:
@@ -838,38 +915,16 @@ bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::str
       return false;
   }
   std::string temp;
-  HANDLE h = StartIn(folder, false, Narrow(wideName), temp, target);
+  HANDLE h = StartIn(folder, Narrow(wideName), temp, target);
   const std::wstring wideTemp = Wide(temp);
-  DWORD err = 0;
-  while (!bytes.empty()) {
-    const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
-    DWORD done = 0;
-    if (!WriteSome(h, bytes.data(), chunk, &done)) {
-      err = GetLastError();
-      break;
-    }
-    if (done == 0) {
-      err = ERROR_DISK_FULL;
-      break;
-    }
-    bytes.remove_prefix(done);
-  }
-  if (err != 0) {
-    CloseHandle(h);
-  } else if (!CloseFile(h)) {
-    err = GetLastError();
-  }
-  if (err != 0) {
-    RemoveIn(folder, wideTemp);
-    Fail("Cannot write file", AbsolutePath(target), err);
-  }
+  FillNewFile(folder, h, wideTemp, bytes, target);
   // Without replacing, the rename fails when any entry has the name by now: it acts on the
   // name, and follows no link there.
   if (RenameIn(folder, wideTemp, wideName, false)) return true;
-  err = GetLastError();
+  const DWORD err = GetLastError();
   RemoveIn(folder, wideTemp);
   if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return false;
-  Fail("Cannot write file", AbsolutePath(target), err);
+  Fail("Cannot write file", target, err);
 }
 
 // The names of the files (no folders) in the folder that `folder` holds open, listed through
@@ -896,9 +951,10 @@ static std::vector<std::wstring> FileNamesIn(HANDLE folder) {
 void RemoveFilesBeneath(const tDirectory& dir, const std::string& relFolder,
                         bool (*remove)(std::string_view)) {
   // The folder as the pages' saves reach it, listed and cleared through its handle.
-  HANDLE folder = reinterpret_cast<HANDLE>(dir.handle_);
-  if (dir.handle_ == -1 ||
-      (!relFolder.empty() && OpenFolderBeneath(folder, dir.realPath_, relFolder, folder) != 0))
+  HANDLE folder = dir.Backend().Handle;
+  if (folder == INVALID_HANDLE_VALUE ||
+      (!relFolder.empty() &&
+       OpenFolderBeneath(folder, dir.Backend().RealPath, relFolder, folder) != 0))
     return;
   // The whole listing first, then the removals.
   std::vector<std::wstring> names = FileNamesIn(folder);
@@ -908,7 +964,7 @@ void RemoveFilesBeneath(const tDirectory& dir, const std::string& relFolder,
   if (!relFolder.empty()) CloseHandle(folder);
 }
 
-// --- Large blocks --------------------------------------------------------------------------
+// --- Large blocks --------------------------------------------------------------------------------
 
 void* AllocateLargeBlock(size_t size) {
   return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
@@ -918,7 +974,7 @@ void FreeLargeBlock(void* block, size_t) {
   if (block) VirtualFree(block, 0, MEM_RELEASE);
 }
 
-// --- Embedded resources -------------------------------------------------------------------
+// --- Embedded resources --------------------------------------------------------------------------
 
 bool FindResource(const std::string& type, const std::string& name, std::string_view& bytes) {
   HRSRC res = FindResourceA(nullptr, name.c_str(), type.c_str());

@@ -1,7 +1,7 @@
-// The Win32 backend's own failure paths when a page is replaced: a write that fails at once
-// or after part of the page, a failed close, a refused move. A read-only, hidden, system page
-// has its attributes cleared for the move; when the move fails they must come back. And names
-// in UTF-8 and in the ANSI code page.
+// What only the Win32 backend does: a page held open by another program is waited for, a
+// page's new file is hidden and takes the page's attributes before the move, and names in
+// UTF-8 and in the ANSI code page reach the same files. Also the links and attributes that
+// the backends' shared tests ask for.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -37,7 +37,16 @@ tUnixName WineUnixName() {
 }
 
 void MakeReadOnly(const std::string& path) {
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesA(path.c_str(),
+                     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+}
+
+void MakeWritable(const std::string& path) {
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+std::string KeptOf(const std::string& path) {
+  return "attributes " + std::to_string(GetFileAttributesA(path.c_str()));
 }
 
 std::string SavedWritableAndKept(const std::string& path) {
@@ -45,7 +54,8 @@ std::string SavedWritableAndKept(const std::string& path) {
   if (attrs == INVALID_FILE_ATTRIBUTES) return "gone";
   std::string amiss;
   if (attrs & FILE_ATTRIBUTE_READONLY) amiss += "read-only ";
-  if (!(attrs & FILE_ATTRIBUTE_HIDDEN)) amiss += "no longer hidden";
+  if (!(attrs & FILE_ATTRIBUTE_HIDDEN)) amiss += "no longer hidden ";
+  if (!(attrs & FILE_ATTRIBUTE_SYSTEM)) amiss += "no longer system";
   return amiss;
 }
 
@@ -154,37 +164,6 @@ std::string MakeLink(const std::string& target, const std::string& link, bool fo
     return "Windows makes symbolic links only for an administrator or in developer mode: " +
            plat::LastErrorText();
   return "the system reported a symbolic link and made none";
-}
-
-TEST(ReplacementFileWin32, EveryFailureKeepsThePageAndItsAttributesAndSaysWhy) {
-  using F = plat::tInjectedFault;
-  const tSaveFault cases[] = {
-      {"write fails at once", F::Write, ERROR_DISK_FULL, 0, "Cannot write file"},
-      {"write fails after a part", F::Write, ERROR_DISK_FULL, 70000, "Cannot write file"},
-      {"close fails", F::Close, ERROR_ACCESS_DENIED, 0, "Cannot write file"},
-      {"move refused", F::Rename, ERROR_ACCESS_DENIED, 0, "Cannot replace file"},
-  };
-  const DWORD kAttrs = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  tScopedTempDir dir;
-  const std::string path = dir.Path() + "page.htm";
-  std::string old;
-  for (int i = 0; i < 50000; ++i) old += "a line\n";
-  const plat::tDirectory folder(dir.Path());
-  for (const tSaveFault& c : cases) {
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    WriteFileBytes(path, old);
-    ASSERT_TRUE(SetFileAttributesA(path.c_str(), kAttrs));
-    const DWORD before = GetFileAttributesA(path.c_str());
-    ASSERT_EQ(before & kAttrs, kAttrs);
-    tTxtFile d;
-    ASSERT_EQ(d.LoadBeneath(folder, "page.htm"), plat::tOpenResult::Opened);
-    d.InsertLine("new");
-    EXPECT_EQ(SaveFailure(d, c), ExpectedSaveError(c, path)) << c.Name;
-    EXPECT_EQ(GetFileAttributesA(path.c_str()), before) << c.Name;
-    EXPECT_TRUE(ReadFileBytes(path) == old) << c.Name;
-    EXPECT_EQ(ListNames(dir.Path()), "page.htm") << c.Name;
-  }
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // A page that another program holds open, sharing it for reading and writing but not for

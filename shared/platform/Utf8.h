@@ -1,5 +1,6 @@
-// UTF-16 to UTF-8 conversion, used for the texts that navstamp writes into pages, and the
-// test for valid UTF-8 by which the Windows build tells a UTF-8 name from an ANSI one.
+// UTF-8 made from code points and from UTF-16 (navstamp's texts in pages, UTF-16 pages read,
+// the Windows system's names), and the test for valid UTF-8 by which both backends tell a
+// UTF-8 text or name from one in the system's code page.
 #pragma once
 
 #include <string>
