@@ -369,7 +369,10 @@ TEST(StampDirectory, WaitsForTheLockOfAFolderBelow) {
   ASSERT_EQ(other->Try(dir.Path() + P("sub/"), plat::tDirectoryLock::Exclusive),
             plat::tDirectoryLock::Taken);
   std::thread run([&] { StampDirectory(dir.Path(), kEnglish); });
-  for (int i = 0; i < 200 && ReadFileBytes(dir.Path() + "a.htm") == "<body>\n"; ++i) {
+  // Watched by its size: a reader holding the page open could make the run's rename fail
+  // on Windows.
+  std::error_code error;
+  for (int i = 0; i < 200 && std::filesystem::file_size(dir.Path() + "a.htm", error) == 7; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
