@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "ButtonFiles.h"
-#include "Console.h"
 #include "DirectoryLock.h"
 #include "PageLinks.h"
 #include "Platform.h"
+#include "Problems.h"
+#include "Progress.h"
 #include "ReadingOrder.h"
 #include "Stop.h"
 #include "StrUtil.h"

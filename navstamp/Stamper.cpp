@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Console.h"
 #include "DirectoryLock.h"
 #include "Errors.h"
 #include "FileLines.h"
@@ -18,6 +17,7 @@
 #include "Page.h"
 #include "PageLinks.h"
 #include "Platform.h"
+#include "Problems.h"
 #include "StrUtil.h"
 #include "TempName.h"
 #include "TextForm.h"

@@ -9,10 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Console.h"
 #include "NavTable.h"
 #include "PageCheck.h"
 #include "Platform.h"
+#include "Problems.h"
 #include "TocReader.h"
 
 // What a run does besides stamping each page.

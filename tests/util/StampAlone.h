@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Console.h"
 #include "NavTable.h"
+#include "Problems.h"
 #include "Stamper.h"
 #include "TocReader.h"
 
