@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <new>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -21,6 +21,7 @@
 #include "StrUtil.h"
 #include "TempName.h"
 #include "TextForm.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -49,37 +50,6 @@ tReachedPage& Reach(tStampRun& run, const std::string& key, const std::string& p
     run.Pages.back().PageFile = pageFile;
   }
   return run.Pages[it->second];
-}
-
-// Reads the rest of `in` into `buffer`, after the first `room` bytes, which are left free:
-// `bytes` are the bytes read. False when a read failed. A page bigger than gMaxPageBytes,
-// or than the memory holds, throws TooLarge(path): it is never taken in part.
-bool ReadWhole(plat::tInputFile& in, std::string& buffer, size_t room, std::string_view& bytes,
-               const std::string& path) {
-  // One read for the whole file: a read that gives fewer bytes than asked, and exactly the
-  // size the file had when it was opened, has reached the end. The buffer only grows, so
-  // that the next page finds room without a new allocation.
-  if (in.SizeAtOpen() > gMaxPageBytes) throw TooLarge(path);
-  const size_t expected = static_cast<size_t>(in.SizeAtOpen());
-  size_t have = 0;
-  try {
-    if (buffer.size() < room + expected + 1) buffer.resize(room + expected + 1);
-    for (;;) {
-      if (room + have == buffer.size()) buffer.resize(2 * buffer.size());
-      const size_t asked = buffer.size() - room - have;
-      const int64_t n = in.Read(buffer.data() + room + have, asked);
-      if (n < 0) return false;
-      have += static_cast<size_t>(n);
-      if (have > gMaxPageBytes) throw TooLarge(path);  // grown since it was opened
-      if (n == 0 || (static_cast<size_t>(n) < asked && have == expected)) break;
-    }
-  } catch (const std::bad_alloc&) {
-    throw TooLarge(path);
-  } catch (const std::length_error&) {
-    throw TooLarge(path);
-  }
-  bytes = std::string_view(buffer.data() + room, have);
-  return true;
 }
 
 // Before the first page of a folder below the help directory is written: locks each folder
@@ -126,15 +96,6 @@ void ReportPlacement(tPlacement placement, const std::string& path, const std::s
   }
 }
 
-// The largest block handed to the output file at once.
-constexpr size_t kMaxBlock = size_t{1} << 30;
-
-void WriteBlocks(tOutputFile& out, std::string_view bytes) {
-  for (; !bytes.empty(); bytes.remove_prefix(std::min(bytes.size(), kMaxBlock))) {
-    out.WriteBlock(bytes.data(), std::min(bytes.size(), kMaxBlock));
-  }
-}
-
 // Replaces the page at `spot` with `page`, written in `form`.
 void WritePage(tStampRun& run, const plat::tFileSpot& spot, const tPage& page, tTextForm form) {
   auto out = std::make_unique<tOutputFile_File>(spot);
@@ -142,7 +103,8 @@ void WritePage(tStampRun& run, const plat::tFileSpot& spot, const tPage& page, t
   if (IsUtf16(form)) {
     std::string text;
     for (const std::string_view piece : pieces) text.append(piece);
-    WriteBlocks(*out, EncodeUtf16(text, form));
+    const std::string bytes = EncodeUtf16(text, form);
+    out->WriteBlock(bytes.data(), bytes.size());
     out->Commit();
     return;
   }
@@ -154,13 +116,13 @@ void WritePage(tStampRun& run, const plat::tFileSpot& spot, const tPage& page, t
   if (pieces.size() == 3 && text.data() == read + tStampRun::kTableRoom &&
       pieces[0].data() == text.data() && pieces[1].size() <= tStampRun::kTableRoom &&
       pieces[2].data() == text.data() + pieces[0].size() &&
-      pieces[0].size() + pieces[2].size() == text.size() && text.size() < kMaxBlock) {
+      pieces[0].size() + pieces[2].size() == text.size()) {
     char* const start = read + tStampRun::kTableRoom - pieces[1].size();
     std::memmove(start, pieces[0].data(), pieces[0].size());
     std::memcpy(start + pieces[0].size(), pieces[1].data(), pieces[1].size());
     out->WriteDirect(start, text.size() + pieces[1].size());
   } else {
-    for (const std::string_view piece : pieces) WriteBlocks(*out, piece);
+    for (const std::string_view piece : pieces) out->WriteBlock(piece.data(), piece.size());
   }
   out->Commit();
 }
@@ -248,13 +210,21 @@ tStampOutcome StampOne(const std::string& helpDir, const std::string& href, cons
       return tStampOutcome::Skipped;
     }
   }
-  std::string_view bytes;
-  if (!ReadWhole(in, run.Buffers.Read, tStampRun::kTableRoom, bytes, path)) {
+  std::string& buffer = run.Buffers.Read;
+  const std::optional<std::string_view> read =
+      ReadWholeFile(in, path, [&buffer](size_t have, size_t want) {
+        // The buffer only grows, so that the next page finds room without a new allocation.
+        const size_t needed = tStampRun::kTableRoom + have + want;
+        if (buffer.size() < needed) buffer.resize(needed);
+        return buffer.data() + tStampRun::kTableRoom;
+      });
+  if (!read) {
     // Saving now would replace the page with the table alone.
     run.Problems.Report(path + " cannot be read.");
     return tStampOutcome::Skipped;
   }
   in.Close();
+  std::string_view bytes = *read;
   // A page in UTF-16 is worked on as UTF-8, and the neighbours' titles and links reach it
   // as the characters they are, whatever the code page of toc.htm.
   const tTextForm form = TextFormOf(bytes);
@@ -307,9 +277,6 @@ tStampOutcome StampPage(const std::string& helpDir, const std::string& href, con
                         const TopicLink& prev, const navtextrec& texts, tStampRun& run) {
   // A page the memory cannot hold, with its table or in saved form, is never written in
   // part: the new file, if started, goes, and the page keeps its bytes.
-  try {
-    return StampOne(helpDir, href, next, prev, texts, run);
-  } catch (const std::bad_alloc&) {
-    throw TooLarge(helpDir + std::string(PageFileOf(href)));
-  }
+  return TooLargeIfOutOfMemory(helpDir + std::string(PageFileOf(href)),
+                               [&] { return StampOne(helpDir, href, next, prev, texts, run); });
 }

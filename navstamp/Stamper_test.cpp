@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Errors.h"
+#include "FileLines.h"
 #include "InjectedFault.h"
 #include "NavTableGolden.h"
 #include "OutputFile.h"

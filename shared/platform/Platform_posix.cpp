@@ -20,6 +20,7 @@
 
 #include "Errors.h"
 #include "InjectedFault.h"
+#include "IoChunk.h"
 #include "Platform.h"
 #include "TempName.h"
 #include "Utf8.h"
@@ -542,9 +543,7 @@ tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& re
 }
 
 int64_t tInputFile::Read(char* buf, size_t size) {
-  // Linux reads at most 0x7ffff000 bytes at once; others may refuse more than SSIZE_MAX.
-  constexpr size_t kMaxRead = size_t{1} << 30;
-  if (size > kMaxRead) size = kMaxRead;
+  if (size > kIoChunk) size = kIoChunk;
   for (;;) {
     const ssize_t n = ::read(static_cast<int>(handle_), buf, size);
     if (n < 0 && errno == EINTR) continue;
@@ -691,7 +690,7 @@ void tReplacementFile::Discard() {
 
 void tReplacementFile::Write(const char* data, size_t size) {
   while (size > 0) {
-    ssize_t n = WriteSome(static_cast<int>(handle_), data, size);
+    ssize_t n = WriteSome(static_cast<int>(handle_), data, size < kIoChunk ? size : kIoChunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) Fail("Cannot write file", target_, n < 0 ? errno : ENOSPC);
     data += n;

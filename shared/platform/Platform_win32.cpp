@@ -5,6 +5,7 @@
 // which are dropped again below so that our own names of those words stay intact.
 #include "Errors.h"
 #include "InjectedFault.h"
+#include "IoChunk.h"
 #include "Platform.h"
 #include "TempName.h"
 #include "Utf8.h"
@@ -621,8 +622,8 @@ tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& re
 }
 
 int64_t tInputFile::Read(char* buf, size_t size) {
-  // ReadFile takes a DWORD: at most 1 GiB at a time, so that no size is cut to 32 bits.
-  const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  // ReadFile takes a DWORD: no size is cut to 32 bits.
+  const DWORD chunk = static_cast<DWORD>(size > kIoChunk ? kIoChunk : size);
   DWORD got = 0;
   if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buf, chunk, &got, nullptr)) return -1;
   return static_cast<int64_t>(got);
@@ -741,7 +742,7 @@ void tReplacementFile::Discard() {
 
 void tReplacementFile::Write(const char* data, size_t size) {
   while (size > 0) {
-    DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    const DWORD chunk = static_cast<DWORD>(size > kIoChunk ? kIoChunk : size);
     DWORD done = 0;
     if (!WriteSome(reinterpret_cast<HANDLE>(handle_), data, chunk, &done))
       Fail("Cannot write file", AbsolutePath(target_), GetLastError());
@@ -842,7 +843,7 @@ bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::str
   const std::wstring wideTemp = Wide(temp);
   DWORD err = 0;
   while (!bytes.empty()) {
-    const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    const DWORD chunk = static_cast<DWORD>(bytes.size() > kIoChunk ? kIoChunk : bytes.size());
     DWORD done = 0;
     if (!WriteSome(h, bytes.data(), chunk, &done)) {
       err = GetLastError();
