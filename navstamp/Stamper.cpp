@@ -108,22 +108,10 @@ void WritePage(tStampRun& run, const plat::tFileSpot& spot, const tPage& page, t
     out->Commit();
     return;
   }
-  const std::string_view text = page.Text();
+  // A page as read, with no copy made of it, has the room for the table before it.
   char* const read = run.Buffers.Read.data();
-  // The page as read with a table put in, the common case, and room before it: the lines
-  // before the table move down into that room, the table goes after them, and the new page
-  // lies in one piece, no copy of the rest made.
-  if (pieces.size() == 3 && text.data() == read + tStampRun::kTableRoom &&
-      pieces[0].data() == text.data() && pieces[1].size() <= tStampRun::kTableRoom &&
-      pieces[2].data() == text.data() + pieces[0].size() &&
-      pieces[0].size() + pieces[2].size() == text.size()) {
-    char* const start = read + tStampRun::kTableRoom - pieces[1].size();
-    std::memmove(start, pieces[0].data(), pieces[0].size());
-    std::memcpy(start + pieces[0].size(), pieces[1].data(), pieces[1].size());
-    out->WriteDirect(start, text.size() + pieces[1].size());
-  } else {
-    for (const std::string_view piece : pieces) out->WriteBlock(piece.data(), piece.size());
-  }
+  const bool asRead = page.Text().data() == read + tStampRun::kTableRoom;
+  page.Write(*out, asRead ? std::span<char>(read, tStampRun::kTableRoom) : std::span<char>());
   out->Commit();
 }
 
