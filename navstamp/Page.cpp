@@ -369,3 +369,16 @@ tPageWrite tPage::Write(tOutputFile& out, std::span<char> room) const {
   out.WriteDirect(start, text_.size() + pieces_[1].size());
   return tPageWrite::OneBlock;
 }
+
+std::string PlacementProblem(tPlacement placement, const std::string& path,
+                             std::string_view anchor) {
+  switch (placement) {
+    case tPlacement::Placed:
+      break;
+    case tPlacement::NoBody:
+      return path + " has no <body line.";
+    case tPlacement::NoAnchor:
+      return path + " has no <a name=\"" + std::string(anchor) + "\"> anchor.";
+  }
+  return "";
+}

@@ -123,3 +123,8 @@ class tPage {
   std::deque<std::string> split_;            // the first parts of split lines, each with its CR LF
   size_t splitAt_ = std::string_view::npos;  // where EndOfTag last split a line
 };
+
+// The problem line of a table that could not go where the page's author would want it, on
+// the page at `path` (checks and strict runs look for what needs fixing); empty when placed.
+std::string PlacementProblem(tPlacement placement, const std::string& path,
+                             std::string_view anchor);

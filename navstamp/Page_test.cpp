@@ -16,7 +16,7 @@
 #include "NavTableGolden.h"
 #include "OutputFile.h"
 #include "StampAlone.h"
-#include "Stamper.h"
+#include "StampRun.h"
 #include "StrUtil.h"
 #include "TestUtil.h"
 #include "Utf8.h"
@@ -488,6 +488,12 @@ std::string PlacementMessage(tPlacement placement, const std::string& path,
 
 // The outcome of one page of a run: the bytes the page ends with, what the run printed, the
 // result, and a check's verdict.
+// A check's verdict on the one page of `run`; false for a run that is no check.
+bool CheckSaysItWouldChange(const tStampRun& run) {
+  const tCheck* check = run.Check();
+  return check && !check->Pages().empty() && check->Pages()[0].WouldChange;
+}
+
 struct Outcome {
   std::string Bytes, Out;
   bool Stamped = false, WouldChange = false;
@@ -574,14 +580,12 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
       tFakeConsole console;
       tProblems problems;
       tStampRun run(dir.Path(), options, problems);
-      program.Stamped =
-          StampPage(dir.Path(), href, next, prev, texts, run) != tStampOutcome::Skipped;
+      program.Stamped = run.Stamp(href, next, prev, texts) != tStampOutcome::Skipped;
       if (twice) {
         program.Stamped =
-            StampPage(dir.Path(), href, prev, next, texts, run) != tStampOutcome::Skipped &&
-            program.Stamped;
+            run.Stamp(href, prev, next, texts) != tStampOutcome::Skipped && program.Stamped;
       }
-      program.WouldChange = !run.Pages.empty() && run.Pages[0].WouldChange;
+      program.WouldChange = CheckSaysItWouldChange(run);
       program.Bytes = ReadFileBytes(path);
       program.Out = console.Out;
     }
@@ -630,8 +634,8 @@ bool RunOnPage(const stampoptionrec& options, const std::string& dir, const std:
                const TopicLink& next, const TopicLink& prev, const navtextrec& texts) {
   tProblems problems;
   tStampRun run(dir, options, problems);
-  StampPage(dir, href, next, prev, texts, run);
-  return !run.Pages.empty() && run.Pages[0].WouldChange;
+  run.Stamp(href, next, prev, texts);
+  return CheckSaysItWouldChange(run);
 }
 
 // Random pages and tables: a page stamped and then stamped again with -restamp is as it
