@@ -11,6 +11,7 @@
 #include "FuzzUtil.h"
 #include "Navstamp.h"
 #include "Platform.h"
+#include "Problems.h"
 #include "StrUtil.h"
 #include "Vellumfix.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FuzzUtil.h"
-#include "Stamper.h"
+#include "PageReader.h"
 #include "StrUtil.h"
 #include "TocReader.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "ButtonImages.h"
-#include "Console.h"
 #include "Platform.h"
+#include "Problems.h"
 
 // What a run does at an image's name, decided by what stands there: writes the image where
 // nothing is; leaves any file or link alone (one that leads nowhere too), whatever it holds;

@@ -7,6 +7,7 @@
 #include "Console.h"
 #include "Languages.h"
 #include "Platform.h"
+#include "Problems.h"
 #include "StampDirectory.h"
 #include "StrUtil.h"
 #include "Utf8.h"

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "OutputFile.h"
+
 #include "NavTable.h"
 #include "StrUtil.h"
 
@@ -348,4 +350,35 @@ bool tPage::IsUnchanged() const {
     at += piece.size();
   }
   return at == text_.size();
+}
+
+tPageWrite tPage::Write(tOutputFile& out, std::span<char> room) const {
+  const bool oneTableIn = pieces_.size() == 3 && pieces_[0].data() == text_.data() &&
+                          pieces_[2].data() == text_.data() + pieces_[0].size() &&
+                          pieces_[0].size() + pieces_[2].size() == text_.size() &&
+                          pieces_[1].size() <= room.size() &&
+                          room.data() + room.size() == text_.data();
+  if (!oneTableIn) {
+    for (const std::string_view piece : pieces_) out.WriteBlock(piece.data(), piece.size());
+    return tPageWrite::Pieces;
+  }
+  char* const start = room.data() + room.size() - pieces_[1].size();
+  std::memmove(start, pieces_[0].data(), pieces_[0].size());
+  std::memcpy(start + pieces_[0].size(), pieces_[1].data(), pieces_[1].size());
+  out.Flush();
+  out.WriteDirect(start, text_.size() + pieces_[1].size());
+  return tPageWrite::OneBlock;
+}
+
+std::string PlacementProblem(tPlacement placement, const std::string& path,
+                             std::string_view anchor) {
+  switch (placement) {
+    case tPlacement::Placed:
+      break;
+    case tPlacement::NoBody:
+      return path + " has no <body line.";
+    case tPlacement::NoAnchor:
+      return path + " has no <a name=\"" + std::string(anchor) + "\"> anchor.";
+  }
+  return "";
 }

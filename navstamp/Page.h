@@ -11,11 +11,19 @@
 #include <string_view>
 #include <vector>
 
+class tOutputFile;
+
 // Where InsertTable put the table.
 enum class tPlacement {
   Placed,    // at the top of the body, or before the anchor's line
   NoAnchor,  // the page has no such anchor: placed as without one
   NoBody,    // the page has no body tag: before its last line
+};
+
+// How tPage::Write handed the page to its file.
+enum class tPageWrite {
+  OneBlock,  // the page as one block, made in the room before its text
+  Pieces,    // piece by piece
 };
 
 class tPage {
@@ -52,6 +60,13 @@ class tPage {
   // The page's bytes, in order.
   std::span<const std::string_view> Pieces() const { return pieces_; }
   std::string_view Text() const { return text_; }
+
+  // Writes the page's bytes to `out`. `room` is free memory that ends where the text begins,
+  // or empty. The common page, its text with one table put in that fits into `room`, goes
+  // as one block: the lines before the table move down into the room, the table follows
+  // them, and the rest of the text stays where it is, not copied. Any other page goes piece
+  // by piece. The text's bytes may be moved, so the page is written once, as its last use.
+  tPageWrite Write(tOutputFile& out, std::span<char> room) const;
 
  private:
   // A line: the piece it is in and where it starts there. Past the last line: Piece is the
@@ -108,3 +123,8 @@ class tPage {
   std::deque<std::string> split_;            // the first parts of split lines, each with its CR LF
   size_t splitAt_ = std::string_view::npos;  // where EndOfTag last split a line
 };
+
+// The problem line of a table that could not go where the page's author would want it, on
+// the page at `path` (checks and strict runs look for what needs fixing); empty when placed.
+std::string PlacementProblem(tPlacement placement, const std::string& path,
+                             std::string_view anchor);

@@ -5,6 +5,7 @@
 
 #include "Console.h"
 #include "Page.h"
+#include "Problems.h"
 
 void tReachedPage::AddStamp(std::string_view pageFile, std::string_view anchor,
                             const TopicLink& next, const TopicLink& prev) {
@@ -94,4 +95,34 @@ std::string_view LanguageStampedIn(std::string_view text, const tReachedPage& pa
     if (checked.IsUnchanged()) return row.Code;
   }
   return {};
+}
+
+void tCheck::Expect(size_t pages) {
+  reached_.reserve(pages);
+  pages_.reserve(pages);
+}
+
+void tCheck::Look(const std::string& key, const tOpenedPage& page, const TopicLink& next,
+                  const TopicLink& prev, std::string_view table, const navtextrec& texts,
+                  tProblems& problems) {
+  const auto [at, added] = reached_.try_emplace(key, pages_.size());
+  if (added) {
+    pages_.emplace_back();
+    pages_.back().PageFile = page.PageFile;
+  }
+  tReachedPage& record = pages_[at->second];
+  record.AddStamp(page.LinkFile, page.Anchor, next, prev);
+  const tPlacement placement =
+      CheckPage(page.Text, page.AsSaved, page.Anchor, table, record, texts);
+  const std::string problem = PlacementProblem(placement, helpDir_ + record.PageFile, page.Anchor);
+  if (!problem.empty()) problems.Report(problem);
+  // Pages stamped with another -lang differ in every table: the check names that language
+  // once, so the user need not guess why every page would change.
+  if (record.WouldChange && page.AsSaved && stampedIn_.empty()) {
+    stampedIn_ = LanguageStampedIn(page.Text, record, language_);
+  }
+}
+
+int tCheck::ReportChanged() const {
+  return ReportChangedPages(pages_, helpDir_, stampedIn_, language_);
 }

@@ -2,13 +2,18 @@
 // the pages that a -restamp run would change.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Languages.h"
 #include "NavTable.h"
 #include "Page.h"
+#include "PageReader.h"
+#include "Problems.h"
 #include "TocReader.h"
 
 // One page as a run has seen it so far.
@@ -51,3 +56,31 @@ int ReportChangedPages(const std::vector<tReachedPage>& pages, const std::string
 // exactly the tables that `page` got; empty when there is none or the text holds no table.
 std::string_view LanguageStampedIn(std::string_view text, const tReachedPage& page,
                                    std::string_view language);
+
+// What a check keeps from page to page: each page it reached, in the order first reached,
+// and a language other than its own in which the pages are stamped, once one is met.
+class tCheck {
+ public:
+  // Pages are named below `helpDir`; the tables are compared in `language`.
+  tCheck(std::string helpDir, std::string language)
+      : helpDir_(std::move(helpDir)), language_(std::move(language)) {}
+  // Room for `pages` pages, known before the walk begins.
+  void Expect(size_t pages);
+
+  // The verdict on `page`, whose key (where it really is) is `key`, after it got `table`
+  // with links to `next` and `prev`. A table that could not go where the author wants it
+  // is reported, under the name the page was first reached by.
+  void Look(const std::string& key, const tOpenedPage& page, const TopicLink& next,
+            const TopicLink& prev, std::string_view table, const navtextrec& texts,
+            tProblems& problems);
+  // Known once every entry has been seen: see ReportChangedPages.
+  int ReportChanged() const;
+  const std::vector<tReachedPage>& Pages() const { return pages_; }
+
+ private:
+  std::string helpDir_;
+  std::string language_;
+  std::unordered_map<std::string, size_t> reached_;  // index into pages_ by key
+  std::vector<tReachedPage> pages_;
+  std::string_view stampedIn_;
+};

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 #include <regex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,9 @@
 #include "Languages.h"
 #include "NavTable.h"
 #include "NavTableGolden.h"
+#include "OutputFile.h"
 #include "StampAlone.h"
-#include "Stamper.h"
+#include "StampRun.h"
 #include "StrUtil.h"
 #include "TestUtil.h"
 #include "Utf8.h"
@@ -223,6 +225,72 @@ TEST(Page, KnowsWhetherItIsUnchanged) {
   EXPECT_TRUE(page.IsUnchanged());
 }
 
+// A recording file: each block handed on directly, and every byte in order.
+class tRecordingFile : public tOutputFile {
+ public:
+  void Flush() override {
+    Bytes.append(OutBuf, BufUsed);
+    BufUsed = 0;
+    BufFree = kBufSize;
+  }
+  void WriteDirect(const char* data, size_t count) override {
+    ++DirectWrites;
+    Bytes.append(data, count);
+  }
+  std::string Bytes;
+  int DirectWrites = 0;
+};
+
+// The common page, read with room before it and one table put in, goes to its file as one
+// block made in that room; every other page goes piece by piece. Either way the file gets
+// the page's bytes.
+TEST(Page, WritesTheCommonPageAsOneBlock) {
+  const std::string table = Join({kTableStart, kRowStart, kRowEnd, kTableEnd});
+  const std::string plain = Join({"<html>", "<body>", "<p>text</p>", "</body>"});
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* anchor;
+    bool restamp;
+    size_t room;
+    tPageWrite way;
+  };
+  const size_t fits = table.size();
+  const Case cases[] = {
+      {"a table at the top of the body", plain, "", false, fits + 5, tPageWrite::OneBlock},
+      {"room just big enough", plain, "", false, fits, tPageWrite::OneBlock},
+      {"a table before an anchor's line", Join({"<body>", "<a name=\"s\">", "<p>"}), "s", false,
+       fits, tPageWrite::OneBlock},
+      {"no room", plain, "", false, 0, tPageWrite::Pieces},
+      {"room too small", plain, "", false, fits - 1, tPageWrite::Pieces},
+      {"an earlier table taken out", Join({"<body>"}) + table + Join({"<p>"}), "", true, fits,
+       tPageWrite::Pieces},
+      {"the body tag's line split", Join({"<body><p>text</p>"}), "", false, fits,
+       tPageWrite::Pieces},
+      {"no body: before the only line", Join({"<p>"}), "", false, fits, tPageWrite::Pieces},
+  };
+  for (const Case& c : cases) {
+    std::string buffer = std::string(c.room, '\0') + c.text;
+    tPage page(std::string_view(buffer).substr(c.room));
+    if (c.restamp) page.RemoveTables();
+    page.InsertTable(c.anchor, table);
+    const std::string expected = Flat(page);
+    tRecordingFile out;
+    EXPECT_EQ(page.Write(out, std::span<char>(buffer.data(), c.room)), c.way) << c.name;
+    out.Flush();
+    EXPECT_EQ(out.Bytes, expected) << c.name;
+    if (c.way == tPageWrite::OneBlock) {
+      EXPECT_EQ(out.DirectWrites, 1) << c.name;
+    }
+  }
+  // Room elsewhere than right before the text is no room for the page.
+  std::string room(fits, '\0');
+  tPage page(plain);
+  page.InsertTable("", table);
+  tRecordingFile out;
+  EXPECT_EQ(page.Write(out, room), tPageWrite::Pieces);
+}
+
 // The reference: the documented rules, line by line, on a page held as a list of lines.
 Lines LinesOf(std::string_view bytes) {
   Lines lines;
@@ -420,6 +488,12 @@ std::string PlacementMessage(tPlacement placement, const std::string& path,
 
 // The outcome of one page of a run: the bytes the page ends with, what the run printed, the
 // result, and a check's verdict.
+// A check's verdict on the one page of `run`; false for a run that is no check.
+bool CheckSaysItWouldChange(const tStampRun& run) {
+  const tCheck* check = run.Check();
+  return check && !check->Pages().empty() && check->Pages()[0].WouldChange;
+}
+
 struct Outcome {
   std::string Bytes, Out;
   bool Stamped = false, WouldChange = false;
@@ -506,14 +580,12 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
       tFakeConsole console;
       tProblems problems;
       tStampRun run(dir.Path(), options, problems);
-      program.Stamped =
-          StampPage(dir.Path(), href, next, prev, texts, run) != tStampOutcome::Skipped;
+      program.Stamped = run.Stamp(href, next, prev, texts) != tStampOutcome::Skipped;
       if (twice) {
         program.Stamped =
-            StampPage(dir.Path(), href, prev, next, texts, run) != tStampOutcome::Skipped &&
-            program.Stamped;
+            run.Stamp(href, prev, next, texts) != tStampOutcome::Skipped && program.Stamped;
       }
-      program.WouldChange = !run.Pages.empty() && run.Pages[0].WouldChange;
+      program.WouldChange = CheckSaysItWouldChange(run);
       program.Bytes = ReadFileBytes(path);
       program.Out = console.Out;
     }
@@ -562,8 +634,8 @@ bool RunOnPage(const stampoptionrec& options, const std::string& dir, const std:
                const TopicLink& next, const TopicLink& prev, const navtextrec& texts) {
   tProblems problems;
   tStampRun run(dir, options, problems);
-  StampPage(dir, href, next, prev, texts, run);
-  return !run.Pages.empty() && run.Pages[0].WouldChange;
+  run.Stamp(href, next, prev, texts);
+  return CheckSaysItWouldChange(run);
 }
 
 // Random pages and tables: a page stamped and then stamped again with -restamp is as it

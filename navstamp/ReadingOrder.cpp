@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "Console.h"
 #include "HtmlContents.h"
 #include "PageLinks.h"
 #include "StrUtil.h"

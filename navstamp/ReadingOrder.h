@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
 #include "Platform.h"
+#include "Problems.h"
 #include "TocReader.h"
 #include "TxtFile.h"
 

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "ButtonFiles.h"
-#include "Console.h"
 #include "DirectoryLock.h"
 #include "PageLinks.h"
 #include "Platform.h"
+#include "Problems.h"
+#include "Progress.h"
 #include "ReadingOrder.h"
 #include "Stop.h"
 #include "StrUtil.h"
@@ -47,26 +48,23 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
   // Both through the run's handle on the help directory, as the pages.
   tStampRun run(helpDir, options, problems);
   if (options.Check) {
-    ReportImagesToWrite(*run.HelpDir, problems);
+    ReportImagesToWrite(run.HelpDir(), problems);
   } else {
-    RemoveLeftoverTempFiles(*run.HelpDir, "");
-    WriteButtonImages(*run.HelpDir);
+    RemoveLeftoverTempFiles(run.HelpDir(), "");
+    WriteButtonImages(run.HelpDir());
   }
   stamptallyrec tally;
   const std::optional<readingorderrec> order =
       options.TocFiles.empty()
           ? ReadTocOrder(helpDir, problems)
-          : ReadContentsOrder(*run.HelpDir, options.TocFiles, options.Select, problems);
+          : ReadContentsOrder(run.HelpDir(), options.TocFiles, options.Select, problems);
   if (!order) {
     tally.Problems = problems.Total();
     return tally;
   }
   const std::vector<tocentryrec>& entries = order->Entries;
   const int pages = order->Pages;
-  if (options.Restamp || options.Check) {
-    run.Reached.reserve(static_cast<size_t>(pages));
-    run.Pages.reserve(static_cast<size_t>(pages));
-  }
+  run.Expect(pages);
   // Shown by the runs of a build script, not by a plain run, which prints as it always has.
   const bool plain = !options.Restamp && !options.Check && !options.ReportFallback;
   auto progress = std::make_unique<tProgress>(pages, !plain && tProgress::Wanted(pages));
@@ -76,7 +74,7 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
     if (StopAsked()) StopBetweenPages(done, pages, options.Check);
     tStampOutcome outcome = tStampOutcome::Skipped;
     try {
-      outcome = StampPage(helpDir, cur.Read.Link.Href, next, prev, texts, run);
+      outcome = run.Stamp(cur.Read.Link.Href, next, prev, texts);
     } catch (const tStoppedBeforePage&) {
       StopBetweenPages(done, pages, options.Check);
     }
@@ -113,10 +111,7 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
   }
   stamp(*cur, TopicLink(), prev);
   progress.reset();  // the line is cleared before anything more is printed
-  if (options.Check) {
-    tally.Stamped =
-        ReportChangedPages(run.Pages, run.HelpDir->Path(), run.StampedIn, options.Language);
-  }
+  if (const tCheck* check = run.Check()) tally.Stamped = check->ReportChanged();
   tally.Problems = problems.Total();
   return tally;
 }

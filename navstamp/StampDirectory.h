@@ -5,7 +5,7 @@
 #include <string>
 
 #include "NavTable.h"
-#include "Stamper.h"
+#include "StampRun.h"
 
 // What a run did: pages stamped (in a check: pages that would change), pages a -restamp run
 // found current and left as they were, entries skipped (pages missing, unreadable or outside

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "Platform.h"
+#include "Problems.h"
 #include "StrUtil.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Console.h"
+#include "Problems.h"
 #include "TxtFile.h"
 
 // One table-of-contents entry. Both fields are empty when the line holds no usable link.

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "Bookshelf.h"
-#include "Console.h"
 #include "DirectoryLock.h"
 #include "Platform.h"
+#include "Problems.h"
 #include "Stop.h"
 #include "StrUtil.h"
 #include "TempName.h"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Errors.h"
+#include "FileLines.h"
 #include "InjectedFault.h"
 #include "OutputFile.h"
 #include "Platform.h"

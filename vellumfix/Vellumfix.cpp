@@ -4,6 +4,7 @@
 
 #include "Console.h"
 #include "FindAndRewrite.h"
+#include "Problems.h"
 
 std::vector<optionrec> VellumfixOptions(vellumswitchrec& switches) {
   return {

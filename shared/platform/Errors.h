@@ -2,8 +2,6 @@
 // fails. The programs' mains print its text on standard error and exit with status 1.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -19,24 +17,6 @@ class tStopped : public std::runtime_error {
  public:
   tStopped(const std::string& what, int signal) : std::runtime_error(what), Signal(signal) {}
   int Signal;
-};
-
-// The most bytes a page (and so a line) may have: a bigger one, or one the memory cannot hold,
-// ends the run with TooLarge, the page untouched; never is a page or line cut short. Memory
-// decides long before the limit in practice; tests lower the limit through tMaxPageBytes to
-// run that path with small files.
-inline uint64_t gMaxPageBytes = static_cast<uint64_t>(PTRDIFF_MAX) / 4;
-
-// Test seam: while one lives, the limit is `bytes`; the one before comes back afterwards.
-class tMaxPageBytes {
- public:
-  explicit tMaxPageBytes(uint64_t bytes) : previous_(gMaxPageBytes) { gMaxPageBytes = bytes; }
-  ~tMaxPageBytes() { gMaxPageBytes = previous_; }
-  tMaxPageBytes(const tMaxPageBytes&) = delete;
-  tMaxPageBytes& operator=(const tMaxPageBytes&) = delete;
-
- private:
-  uint64_t previous_;
 };
 
 // The error of a page, or a line of it, that the program cannot hold, in both programs'

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 
 #include "Errors.h"
 #include "InjectedFault.h"
+#include "IoChunk.h"
 #include "Platform.h"
 #include "TempName.h"
 #include "Utf8.h"
@@ -580,9 +582,7 @@ tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& re
 }
 
 int64_t tInputFile::Read(char* buf, size_t size) {
-  // Linux reads at most 0x7ffff000 bytes at once; others may refuse more than SSIZE_MAX.
-  constexpr size_t kMaxRead = size_t{1} << 30;
-  if (size > kMaxRead) size = kMaxRead;
+  if (size > kIoChunk) size = kIoChunk;
   for (;;) {
     const ssize_t n = ::read(static_cast<int>(handle_), buf, size);
     if (n < 0 && errno == EINTR) continue;
@@ -655,7 +655,7 @@ static int LinkUnnamed(int fd, int dir, const std::string& name) {
 // for a write that takes nothing). Every writer of a new file writes through it.
 static int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = WriteSome(fd, bytes.data(), bytes.size());
+    const ssize_t n = WriteSome(fd, bytes.data(), std::min(bytes.size(), kIoChunk));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;

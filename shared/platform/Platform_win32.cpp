@@ -5,6 +5,7 @@
 // again below so that our own function of that name stays intact.
 #include "Errors.h"
 #include "InjectedFault.h"
+#include "IoChunk.h"
 #include "Platform.h"
 #include "TempName.h"
 #include "Utf8.h"
@@ -649,8 +650,8 @@ tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& re
 }
 
 int64_t tInputFile::Read(char* buf, size_t size) {
-  // ReadFile takes a DWORD: at most 1 GiB at a time, so that no size is cut to 32 bits.
-  const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  // ReadFile takes a DWORD: no size is cut to 32 bits.
+  const DWORD chunk = static_cast<DWORD>(size > kIoChunk ? kIoChunk : size);
   DWORD got = 0;
   if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buf, chunk, &got, nullptr)) return -1;
   return static_cast<int64_t>(got);
@@ -720,8 +721,8 @@ static BOOL RenameFile(HANDLE folder, const std::wstring& from, const std::wstri
 // it.
 static DWORD WriteAll(HANDLE h, std::string_view bytes) {
   while (!bytes.empty()) {
-    // WriteFile takes a DWORD: at most 1 GiB at a time.
-    const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    // WriteFile takes a DWORD.
+    const DWORD chunk = static_cast<DWORD>(std::min(bytes.size(), kIoChunk));
     DWORD done = 0;
     if (!WriteSome(h, bytes.data(), chunk, &done)) return GetLastError();
     if (done == 0) return ERROR_DISK_FULL;

@@ -1,6 +1,7 @@
 #include "CmdLine.h"
 
 #include "Console.h"
+#include "Problems.h"
 #include "StrUtil.h"
 
 static void FinishToken(std::string& token, tTokenList& tokens) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Errors.h"
+#include "Problems.h"
 #include "TestUtil.h"
 
 static std::string Split(const std::string& text) {

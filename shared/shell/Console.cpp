@@ -79,30 +79,6 @@ void WriteErrorLine(std::string_view text) {
   c.WriteError(line);
 }
 
-void tProblems::Report(std::string_view text) {
-  WriteMsg(text);
-  Count();
-}
-
-void tProblems::ReportAndWait(std::string_view text) {
-  Report(text);
-  if (!waitForEnter_) return;
-  if (Console().InputIsTerminal()) WriteErrorLine("(press Enter to go on)");
-  std::string ignored;
-  ReadConsoleLine(ignored);
-}
-
-static std::string Counted(int n, std::string_view noun) {
-  return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
-}
-
-std::string SummaryLine(int pages, std::string_view what, int skipped, int problems,
-                        std::optional<int> current) {
-  std::string line = Counted(pages, "page") + " " + std::string(what) + ", ";
-  if (current) line += std::to_string(*current) + " current, ";
-  return line + std::to_string(skipped) + " skipped, " + Counted(problems, "problem") + ".";
-}
-
 bool ReadConsoleLine(std::string& line) {
   line.clear();
   // Nobody waits for an answer once the run was asked to stop, also when the request came
@@ -120,35 +96,4 @@ bool ReadConsoleLine(std::string& line) {
       break;
   }
   ConsoleFailed("read from standard input");
-}
-
-tProgress::tProgress(int total, bool shown) : total_(total), shown_(shown) {
-  if (shown_) Show();
-}
-
-tProgress::~tProgress() {
-  if (!shown_) return;
-  // Blanks over the line, then back to its start, so that the terminal looks as before.
-  Console().WriteError("\r" + std::string(40, ' ') + "\r");
-}
-
-void tProgress::Step() {
-  ++done_;
-  if (shown_) Show();
-}
-
-void tProgress::Show() {
-  // Rewritten only when the percentage changes: a terminal is slow to write to.
-  const int percent = total_ > 0 ? static_cast<int>(100LL * done_ / total_) : 100;
-  if (percent == shownPercent_ && done_ != total_) return;
-  shownPercent_ = percent;
-  // The cursor goes back to the start of the line, so that a message printed meanwhile
-  // writes over the progress rather than after it.
-  Console().WriteError("\r" + GroupedNumber(done_) + " of " + GroupedNumber(total_) + " pages\r");
-}
-
-bool tProgress::Wanted(int total) {
-  // A few hundred pages take well under a second: no need to show how far it got.
-  const int kFewHundred = 300;
-  return total > kFewHundred && plat::StdErrIsTerminal();
 }

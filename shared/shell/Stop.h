@@ -8,5 +8,3 @@
 bool StopAsked();
 // Ends a run that was asked to stop: throws tStopped with `line`.
 [[noreturn]] void StopRun(const std::string& line);
-// `n` with a comma between groups of three digits: "1,204".
-std::string GroupedNumber(long long n);

@@ -7,16 +7,6 @@
 #include "Platform.h"
 #include "TestUtil.h"
 
-TEST(Stop, GroupedNumber) {
-  const struct {
-    long long n;
-    const char* text;
-  } cases[] = {{0, "0"},         {999, "999"},        {1000, "1,000"},
-               {1204, "1,204"},  {100000, "100,000"}, {1234567, "1,234,567"},
-               {-5000, "-5,000"}};
-  for (const auto& c : cases) EXPECT_EQ(GroupedNumber(c.n), c.text) << c.n;
-}
-
 TEST(Stop, AStopEndsTheRunWithItsSignalAndLine) {
   EXPECT_FALSE(StopAsked());
   plat::SetStopSignal(15);

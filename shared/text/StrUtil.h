@@ -1,4 +1,5 @@
-// Small byte-string helpers: prefix/suffix tests, tails, trimming and ASCII case folding.
+// Small byte-string helpers: prefix/suffix tests, tails, trimming, ASCII case folding and
+// numbers grouped by thousands.
 // OneBasedPos and TailFrom count positions from 1, with 0 for "not found"; ZeroBasedFind
 // gives offsets from 0, with npos for "not found".
 #pragma once
@@ -33,3 +34,5 @@ std::string_view TrimView(std::string_view text);
 // ASCII-only case folding: bytes from 0x80 up are never changed.
 std::string UpperAscii(std::string_view text);
 std::string LowerAscii(std::string_view text);
+// `n` with a comma between groups of three digits: "1,204".
+std::string GroupedNumber(long long n);

@@ -67,3 +67,13 @@ TEST(StrUtil, ContainsAgreesWithAPlainFind) {
     }
   }
 }
+
+TEST(StrUtil, GroupedNumber) {
+  const struct {
+    long long n;
+    const char* text;
+  } cases[] = {{0, "0"},         {999, "999"},        {1000, "1,000"},
+               {1204, "1,204"},  {100000, "100,000"}, {1234567, "1,234,567"},
+               {-5000, "-5,000"}};
+  for (const auto& c : cases) EXPECT_EQ(GroupedNumber(c.n), c.text) << c.n;
+}

@@ -156,7 +156,8 @@ class tTxtFile {
  private:
   void Unlink(strrec* rec);
   int32_t ReplaceIn(strrec* rec, std::string_view fragment, std::string_view replacement);
-  // Throws TooLarge for a file bigger than gMaxPageBytes or the memory, emptied.
+  // Throws TooLarge for a file bigger than gMaxPageBytes or the memory; whatever it throws,
+  // the document is emptied first (its name kept).
   bool ReadLines(plat::tInputFile& in);
   bool ReadAllLines(plat::tInputFile& in);
 

@@ -1,10 +1,8 @@
 // Loading a document from a file and saving it back with CR LF line ends.
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <new>
-#include <stdexcept>
+#include <optional>
 #include <string_view>
 
 #include "Errors.h"
@@ -12,11 +10,7 @@
 #include "OutputFile.h"
 #include "Platform.h"
 #include "TxtFile.h"
-
-namespace {
-constexpr size_t kReadBlock = 64000;
-constexpr uint64_t kMaxRead = uint64_t{1} << 30;  // the most asked of one read
-}  // namespace
+#include "WholeFile.h"
 
 bool tTxtFile::Load(const std::string& fileName) {
   Clear();
@@ -40,21 +34,13 @@ plat::tOpenResult tTxtFile::LoadBeneath(const plat::tDirectory& dir, const std::
 bool tTxtFile::ReadLines(plat::tInputFile& in) {
   // A file bigger than a page may be, or than the memory holds, is never taken in part: the
   // document is emptied (its name kept) and the error ends the run.
-  const auto tooLarge = [this] {
+  try {
+    return TooLargeIfOutOfMemory(FileName, [&] { return ReadAllLines(in); });
+  } catch (const tFatalError&) {
     const std::string name = FileName;
     Clear();
     FileName = name;
-    return TooLarge(name);
-  };
-  if (in.SizeAtOpen() > gMaxPageBytes) throw tooLarge();
-  try {
-    return ReadAllLines(in);
-  } catch (const std::bad_alloc&) {
-    throw tooLarge();
-  } catch (const std::length_error&) {
-    throw tooLarge();
-  } catch (const tFatalError&) {
-    throw tooLarge();
+    throw;
   }
 }
 
@@ -63,28 +49,27 @@ bool tTxtFile::ReadAllLines(plat::tInputFile& in) {
   // moved down over the line ends before it, so the store holds the texts one after the
   // other without their line ends.
   char* bytes = nullptr;
-  size_t have = 0;
-  bool ok = true;
-  for (size_t want = static_cast<size_t>(std::min(in.SizeAtOpen() + 1, kMaxRead));;
-       want = kReadBlock) {
-    char* room = ReadSpace(bytes, have, want);
-    if (have == 0) bytes = room;
-    const int64_t n = in.Read(room, want);
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    KeepRead(room + n);
-    have += static_cast<size_t>(n);
-    if (have > gMaxPageBytes) throw TooLarge(FileName);  // grown since it was opened
-  }
+  const std::optional<std::string_view> read =
+      ReadWholeFile(in, FileName, [&](size_t have, size_t want) {
+        if (have > 0) KeepRead(bytes + have);  // the bytes read so far are taken
+        char* const room = ReadSpace(bytes, have, want);
+        if (have == 0) bytes = room;
+        return bytes;
+      });
   in.Close();
-  // After a failed read the bytes in hand may be cut short: none of them become lines.
-  char* to = bytes;
-  if (ok) Form = TextFormOf(std::string_view(bytes, have));
-  if (ok && IsUtf16(Form)) {
+  // After a failed read the bytes in hand may be cut short: none of them become lines, and
+  // their room goes back to the store.
+  if (!read) {
+    KeepRead(bytes);
+    return false;
+  }
+  KeepRead(bytes + read->size());
+  Form = TextFormOf(*read);
+  if (IsUtf16(Form)) {
     // The lines are the text in UTF-8, which may take more room than the file: the bytes
     // read go back to the store, and each line is copied in.
     std::string text;
-    DecodeUtf16(std::string_view(bytes, have), Form, text);
+    DecodeUtf16(*read, Form, text);
     KeepRead(bytes);
     ForEachFileLine(text, [&](std::string_view line) {
       if (count_ == INT32_MAX) throw TooLarge(FileName);
@@ -92,17 +77,16 @@ bool tTxtFile::ReadAllLines(plat::tInputFile& in) {
     });
     return true;
   }
-  if (ok) {
-    ForEachFileLine(std::string_view(bytes, have), [&](std::string_view line) {
-      // Lines are counted in 32 bits.
-      if (count_ == INT32_MAX) throw TooLarge(FileName);
-      if (to != line.data()) std::memmove(to, line.data(), line.size());
-      InsertStored(to, line.size());
-      to += line.size();
-    });
-  }
-  if (have > 0) KeepRead(to);  // the line ends' room goes back to the store
-  return ok;
+  char* to = bytes;
+  ForEachFileLine(*read, [&](std::string_view line) {
+    // Lines are counted in 32 bits.
+    if (count_ == INT32_MAX) throw TooLarge(FileName);
+    if (to != line.data()) std::memmove(to, line.data(), line.size());
+    InsertStored(to, line.size());
+    to += line.size();
+  });
+  KeepRead(to);  // the line ends' room goes back to the store
+  return true;
 }
 
 void tTxtFile::Save() {

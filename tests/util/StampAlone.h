@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "Console.h"
 #include "NavTable.h"
-#include "Stamper.h"
+#include "Problems.h"
+#include "StampRun.h"
 #include "TocReader.h"
 
 inline bool StampPageAlone(const std::string& helpDir, const std::string& href,
                            const TopicLink& next, const TopicLink& prev, const navtextrec& texts) {
   tProblems problems;
   tStampRun run(helpDir, {}, problems);
-  return StampPage(helpDir, href, next, prev, texts, run) != tStampOutcome::Skipped;
+  return run.Stamp(href, next, prev, texts) != tStampOutcome::Skipped;
 }

@@ -56,8 +56,8 @@ class tFakeConsole : public tConsole {
   bool FailReads = false;
 };
 
-// Where the existing file `name` is found beneath `dir`, as a page is found before it is
-// replaced.
+// The spot of the existing file `name` beneath `dir`, as OpenBeneath finds it: what a
+// tReplacementFile needs to replace it. Throws std::runtime_error when it cannot be opened.
 plat::tFileSpot SpotOf(const plat::tDirectory& dir, const std::string& name);
 
 // Replaces the document's lines with `lines` (cursor on the last line, Modified false).

@@ -1,4 +1,4 @@
-#include "Stamper.h"
+#include "StampRun.h"
 #include "ButtonFiles.h"
 #include "StampDirectory.h"
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Errors.h"
+#include "FileLines.h"
 #include "InjectedFault.h"
 #include "NavTableGolden.h"
 #include "OutputFile.h"
@@ -403,7 +404,7 @@ TEST(StampPage, APageTooLargeToHoldEndsTheRunAndIsLeftAlone) {
     tStampRun run(dir.Path(), options, problems);
     tMaxPageBytes limit(100);
     try {
-      StampPage(dir.Path(), "p.htm", {"n.htm", "N"}, {}, kEnglish, run);
+      run.Stamp("p.htm", {"n.htm", "N"}, {}, kEnglish);
       ADD_FAILURE() << "no error";
     } catch (const tFatalError& e) {
       EXPECT_EQ(std::string(e.what()), dir.Path() + "p.htm is too large.");
@@ -547,7 +548,7 @@ TEST(StampPage, SplitsTheLineWhereContentFollowsTheBodyTag) {
     restamp.Restamp = true;
     tProblems problems;
     tStampRun run(dir.Path(), restamp, problems);
-    StampPage(dir.Path(), "p.htm", {}, {}, kEnglish, run);
+    run.Stamp("p.htm", {}, {}, kEnglish);
     EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), stamped);
   }
 }
@@ -757,7 +758,7 @@ TEST(StampPage, RestampLeavesACurrentPageAlone) {
     const fs::file_time_type kept = fs::last_write_time(path);
     tProblems problems;
     tStampRun run(dir.Path(), restamp, problems);
-    EXPECT_EQ(StampPage(dir.Path(), "p.htm", c.next, prev, kEnglish, run),
+    EXPECT_EQ(run.Stamp("p.htm", c.next, prev, kEnglish),
               c.written ? tStampOutcome::Stamped : tStampOutcome::Current);
     EXPECT_EQ(fs::last_write_time(path) != kept, c.written);
     EXPECT_EQ(ReadFileBytes(path) != stamped, c.written);

@@ -27,7 +27,7 @@
 #include "InjectedFault.h"
 #include "StampAlone.h"
 #include "StampDirectory.h"
-#include "Stamper.h"
+#include "StampRun.h"
 #include "TempName.h"
 #include "TestUtil.h"
 
@@ -162,7 +162,7 @@ TEST(StampPagePosix, RestampKeepsTheInodeOfACurrentPage) {
   restamp.Restamp = true;
   tProblems problems;
   tStampRun run(dir.Path(), restamp, problems);
-  StampPage(dir.Path(), "p.htm", {"n.htm", "N"}, {}, english, run);
+  run.Stamp("p.htm", {"n.htm", "N"}, {}, english);
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(console.Out, "");
