@@ -1,7 +1,7 @@
 # Files compiled into a program as a table of byte arrays (shared/platform/EmbeddedBytes.h).
 #
 #   helptools_embed_bytes(<out.cpp> <table> <name>=<path>...)
-# adds a rule that writes <out.cpp>, defining `const embeddedrec <table>[]` with one row per
+# adds a rule that writes <out.cpp>, defining `const tEmbeddedBytes <table>[]` with one row per
 # file in the order given and `const size_t <table>Count`. Each array ends with a zero byte
 # that Size leaves out, so that a page can be read as a C string.
 #
@@ -51,7 +51,7 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED OUT)
 namespace {
 ${arrays}}  // namespace
 
-extern const embeddedrec ${TABLE}[] = {
+extern const tEmbeddedBytes ${TABLE}[] = {
 ${rows}};
 extern const size_t ${TABLE}Count = ${n};
 ")

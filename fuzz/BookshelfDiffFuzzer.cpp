@@ -22,14 +22,14 @@ tPassSet PassesFor(uint8_t first) {
 
 // The page of `bytes` written to a file, loaded, rewritten and saved: the outcome, then the
 // saved bytes.
-std::string Rewritten(rewriteoutcome (*rewrite)(tTxtFile&, tPassSet), tPassSet passes,
+std::string Rewritten(tRewriteOutcome (*rewrite)(tTxtFile&, tPassSet), tPassSet passes,
                       const uint8_t* bytes, size_t size) {
   WriteWholeFile(ScratchDir() + "bookshelf.html", bytes, size);
   const plat::tDirectory folder(ScratchDir());
   tTxtFile page;
   Require(page.LoadBeneath(folder, "bookshelf.html") == plat::tOpenResult::Opened,
           "Load failed on a readable file");
-  const rewriteoutcome outcome = rewrite(page, passes);
+  const tRewriteOutcome outcome = rewrite(page, passes);
   CheckedLines(page);
   page.Save();
   return (outcome.BodyMissing ? "no body\n" : "body\n") + ReadWholeFile(page.FileName);

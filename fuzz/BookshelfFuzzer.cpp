@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RewriteBookshelfPage(page);
   for (const std::string& line : CheckedLines(page)) {
     for (const char* marker : {"***b4***", "***after***", "***after last***"})
-      Require(OneBasedPos(marker, line) == 0, "a marker line left in the page");
+      Require(line.find(marker) == std::string::npos, "a marker line left in the page");
   }
   return 0;
 }

@@ -25,7 +25,7 @@ void CheckParse(const tTokenList& tokens, std::vector<optionrec>& table,
   Require(!result.PendingAtEnd || result.ErrorFlag, "an option left waiting is not an error");
   for (const optionrec& row : table) {
     // A token in a value position that begins with "-" is never a value.
-    Require(!row.OptGiven || !BeginsWith("-", row.OptValue), "a value begins with \"-\"");
+    Require(!row.OptGiven || !row.OptValue.starts_with("-"), "a value begins with \"-\"");
   }
   if (!result.ErrorFlag) Require(!table[0].OptValue.empty(), "no directory, and no error");
 }
@@ -62,11 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tTokenList tokens;
   SplitParams(text, tokens);
 
-  navswitchrec switches;
+  tNavSwitches switches;
   std::vector<optionrec> navstamp = NavstampOptions(switches);
   CheckParse(tokens, navstamp, NavstampParserSettings());
 
-  vellumswitchrec vellumSwitches;
+  tVellumSwitches vellumSwitches;
   std::vector<optionrec> vellumfix = VellumfixOptions(vellumSwitches);
   CheckParse(tokens, vellumfix, VellumfixParserSettings());
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-const navtextrec kTexts = {"Next Topic", "Previous Topic"};
+const tNavText kTexts = {"Next Topic", "Previous Topic"};
 
 std::string Joined(const tPage& page) {
   std::string out;

@@ -25,10 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& line : lines) {
     const TopicLink link = ParseTocLink(line).Link;
     Require(Trim(link.Title) == link.Title, "an untrimmed title");
-    Require(OneBasedPos("\" title", link.Href) == 0, "a title attribute left in the link");
+    Require(link.Href.find("\" title") == std::string::npos, "a title attribute left in the link");
     // The check that keeps pages outside the help directory alone must take any link.
-    const int hash = OneBasedPos("#", link.Href);
-    IsOutsideHelpDir(hash == 0 ? link.Href : link.Href.substr(0, hash - 1));
+    IsOutsideHelpDir(link.Href.substr(0, link.Href.find('#')));
   }
   return 0;
 }

@@ -5,7 +5,7 @@
 
 #include "Errors.h"
 
-tImageAction ImageActionFor(const plat::tDirectory& helpDir, const buttonimagerec& image) {
+tImageAction ImageActionFor(const plat::tDirectory& helpDir, const tButtonImage& image) {
   switch (plat::EntryKindIn(helpDir, image.FileName)) {
     case plat::tEntryKind::None:
       return tImageAction::Write;
@@ -18,7 +18,7 @@ tImageAction ImageActionFor(const plat::tDirectory& helpDir, const buttonimagere
 }
 
 void WriteButtonImages(const plat::tDirectory& helpDir) {
-  for (const buttonimagerec& image : kButtonImages) {
+  for (const tButtonImage& image : kButtonImages) {
     switch (ImageActionFor(helpDir, image)) {
       case tImageAction::Leave:
         break;
@@ -40,7 +40,7 @@ void WriteButtonImages(const plat::tDirectory& helpDir) {
 }
 
 void ReportImagesToWrite(const plat::tDirectory& helpDir, tProblems& problems) {
-  for (const buttonimagerec& image : kButtonImages) {
+  for (const tButtonImage& image : kButtonImages) {
     switch (ImageActionFor(helpDir, image)) {
       case tImageAction::Leave:
         break;

@@ -10,7 +10,7 @@
 // nothing is; leaves any file or link alone (one that leads nowhere too), whatever it holds;
 // and cannot go on where a folder is.
 enum class tImageAction { Write, Leave, CannotReplace };
-tImageAction ImageActionFor(const plat::tDirectory& helpDir, const buttonimagerec& image);
+tImageAction ImageActionFor(const plat::tDirectory& helpDir, const tButtonImage& image);
 
 // Writes 573.png and 574.png into `helpDir`, through its handle, where ImageActionFor says so
 // (and only if no entry of that name appears meanwhile, see plat::CreateFileIfAbsent).

@@ -2,12 +2,12 @@
 // pages, the program's embedded copy it comes from, and the neighbour its button links to.
 #pragma once
 
-struct buttonimagerec {
+struct tButtonImage {
   const char* FileName;      // in the help directory, and in the table's image sources
   const char* ResourceName;  // the embedded copy, of resource type "EXEFILE"
   const char* Role;
 };
 
-inline constexpr buttonimagerec kNextButton{"573.png", "BROWSENEXT", "next topic"};
-inline constexpr buttonimagerec kPrevButton{"574.png", "BROWSEPREV", "previous topic"};
-inline constexpr buttonimagerec kButtonImages[] = {kNextButton, kPrevButton};
+inline constexpr tButtonImage kNextButton{"573.png", "BROWSENEXT", "next topic"};
+inline constexpr tButtonImage kPrevButton{"574.png", "BROWSEPREV", "previous topic"};
+inline constexpr tButtonImage kButtonImages[] = {kNextButton, kPrevButton};

@@ -112,8 +112,8 @@ bool Inside(lxb_dom_node_t* node, const std::unordered_set<lxb_dom_node_t*>& ele
 
 }  // namespace
 
-bool HtmlLinks(std::string_view html, const std::string& select,
-               std::vector<contentslinkrec>& links, std::string& error) {
+bool HtmlLinks(std::string_view html, const std::string& select, std::vector<tContentsLink>& links,
+               std::string& error) {
   const tHtml doc(html);
   lxb_dom_node_t* root = doc.Root();
   if (!root) {
@@ -134,8 +134,8 @@ bool HtmlLinks(std::string_view html, const std::string& select,
   return true;
 }
 
-std::vector<contentslinkrec> SitemapEntries(std::string_view html) {
-  std::vector<contentslinkrec> entries;
+std::vector<tContentsLink> SitemapEntries(std::string_view html) {
+  std::vector<tContentsLink> entries;
   const tHtml doc(html);
   lxb_dom_node_t* root = doc.Root();
   std::string value;
@@ -145,7 +145,7 @@ std::vector<contentslinkrec> SitemapEntries(std::string_view html) {
       continue;
     }
     // The object's own params; a nested object is an entry of its own.
-    contentslinkrec entry;
+    tContentsLink entry;
     bool local = false;
     for (lxb_dom_node_t* param = node->first_child; param; param = param->next) {
       if (!IsElement(param, LXB_TAG_PARAM) || !Attribute(param, "name", value)) continue;

@@ -5,7 +5,7 @@
 namespace {
 
 // Tried in this order.
-const languagerec kLanguages[] = {
+const tLanguage kLanguages[] = {
     {"ENU", u"Next Topic", u"Previous Topic"},
     {"FRA", u"Rubrique suivante", u"Rubrique pr\u00e9c\u00e9dente"},
     {"ITA", u"Argomento successivo", u"Argomento precedente"},
@@ -18,13 +18,13 @@ const languagerec kLanguages[] = {
 
 }  // namespace
 
-const languagerec* FindLanguage(std::string_view code) {
-  for (const languagerec& row : kLanguages) {
+const tLanguage* FindLanguage(std::string_view code) {
+  for (const tLanguage& row : kLanguages) {
     if (row.Code == code) return &row;
   }
   return nullptr;
 }
 
-std::span<const languagerec> AllLanguages() {
+std::span<const tLanguage> AllLanguages() {
   return kLanguages;
 }

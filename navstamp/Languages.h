@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-struct languagerec {
+struct tLanguage {
   std::string_view Code;
   std::u16string_view NextTopicText;
   std::u16string_view PrevTopicText;
@@ -13,7 +13,7 @@ struct languagerec {
 
 // The row whose code equals `code` exactly (callers upper-case it first); nullptr when no
 // row matches.
-const languagerec* FindLanguage(std::string_view code);
+const tLanguage* FindLanguage(std::string_view code);
 
 // Every row, in the order they are tried.
-std::span<const languagerec> AllLanguages();
+std::span<const tLanguage> AllLanguages();

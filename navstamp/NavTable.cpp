@@ -62,13 +62,13 @@ void AppendCellLine(std::string& out, std::string_view pageFile, const TopicLink
 }
 
 // Per language, the alt texts' prefixes in UTF-8 with their ": ".
-struct prefixrec {
+struct tTablePrefix {
   std::vector<std::string> Next, Prev;
 };
-const prefixrec& Prefixes() {
-  static const prefixrec prefixes = [] {
-    prefixrec all;
-    for (const languagerec& row : AllLanguages()) {
+const tTablePrefix& Prefixes() {
+  static const tTablePrefix prefixes = [] {
+    tTablePrefix all;
+    for (const tLanguage& row : AllLanguages()) {
       all.Next.push_back(Utf16ToUtf8(row.NextTopicText) + ": ");
       all.Prev.push_back(Utf16ToUtf8(row.PrevTopicText) + ": ");
     }
@@ -112,12 +112,12 @@ unsigned CellLanguages(std::string_view line, std::string_view image,
 
 }  // namespace
 
-navtextrec TextsOf(const languagerec& row) {
+tNavText TextsOf(const tLanguage& row) {
   return {Utf16ToUtf8(row.NextTopicText), Utf16ToUtf8(row.PrevTopicText)};
 }
 
 std::string NavigationTable(std::string_view pageFile, const TopicLink& next, const TopicLink& prev,
-                            const navtextrec& texts) {
+                            const tNavText& texts) {
   std::string table;
   table.reserve(1024);
   AppendLine(table, kTableStart);
@@ -144,7 +144,7 @@ size_t TableLength(std::span<const std::string_view> lines) {
   // No table line is empty, so an empty text past the end never matches.
   auto line = [&](size_t i) { return i < lines.size() ? lines[i] : std::string_view(); };
   if (line(0) != kTableStart || line(1) != kRowStart) return 0;
-  const prefixrec& prefixes = Prefixes();
+  const tTablePrefix& prefixes = Prefixes();
   size_t i = 2;
   if (line(i) == kCellStart) {
     const unsigned prev = CellLanguages(line(i + 1), kPrevImage, prefixes.Prev);

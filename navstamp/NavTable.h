@@ -12,13 +12,13 @@
 #include "TocReader.h"
 
 // The alternative-text prefixes of the two buttons, in UTF-8.
-struct navtextrec {
+struct tNavText {
   std::string NextTopicText;
   std::string PrevTopicText;
 };
 
 // The texts of the language table's row `row`.
-navtextrec TextsOf(const languagerec& row);
+tNavText TextsOf(const tLanguage& row);
 
 // The most lines a navigation table has.
 constexpr size_t kMaxTableLines = 9;
@@ -27,7 +27,7 @@ constexpr size_t kMaxTableLines = 9;
 // by CR LF. A neighbour with a link or a title gets a cell: the button image linked to it, both
 // written as seen from the page's folder.
 std::string NavigationTable(std::string_view pageFile, const TopicLink& next, const TopicLink& prev,
-                            const navtextrec& texts);
+                            const tNavText& texts);
 
 // The number of lines (4 to 9) of the navigation table that `lines` (without line ends)
 // begin with; 0 when they do not begin with one. A table is recognised only by the exact

@@ -14,11 +14,11 @@ namespace {
 using namespace golden;
 using Lines = std::vector<std::string>;
 
-const navtextrec kEnglish = {"Next Topic", "Previous Topic"};
+const tNavText kEnglish = {"Next Topic", "Previous Topic"};
 
-std::vector<navtextrec> AllTexts() {
-  std::vector<navtextrec> all;
-  for (const languagerec& row : AllLanguages()) {
+std::vector<tNavText> AllTexts() {
+  std::vector<tNavText> all;
+  for (const tLanguage& row : AllLanguages()) {
     all.push_back({Utf16ToUtf8(row.NextTopicText), Utf16ToUtf8(row.PrevTopicText)});
   }
   return all;
@@ -44,13 +44,13 @@ TEST(NavigationTable, HasACellForEachNeighbourWithALinkOrTitle) {
   const TopicLink a{"a.htm#x", "Topic A"};
   const TopicLink b{"sub/b.htm", "B & \xC3\xA9"};
   const TopicLink untitled{"u.htm", ""};
-  struct Case {
+  struct tCase {
     const char* name;
     TopicLink next, prev;
     Lines table;
     const char* page = "p.htm";
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"both neighbours",
        b,
        a,
@@ -96,7 +96,7 @@ TEST(NavigationTable, HasACellForEachNeighbourWithALinkOrTitle) {
         kCellStart, NextCell("q&quot;x.htm", "Next Topic: Say &quot;hi&quot; &amp; go"), kRowEnd,
         kTableEnd}},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string expected;
     for (const std::string& line : c.table) expected += line + "\r\n";
@@ -114,7 +114,7 @@ TEST(NavigationTable, IsRecognisedAsWritten) {
       {"http://example.org/", "Web"},
       {"q\" target=\"_self\"><img src=\"573.png\" alt=\"Next Topic: z", "Next Topic: D"},
       {"", "No link"}};
-  for (const navtextrec& texts : AllTexts()) {
+  for (const tNavText& texts : AllTexts()) {
     for (const char* page : {"p.htm", "a/p.htm", "a/b/p.htm"}) {
       for (const TopicLink& next : neighbours) {
         for (const TopicLink& prev : neighbours) {
@@ -133,12 +133,12 @@ TEST(NavigationTable, IsRecognisedAsWritten) {
 TEST(TableLength, RecognisesExactlyTheTablesNavstampWrites) {
   const std::string prev = PrevCell("a.htm", "Previous Topic: A");
   const std::string next = NextCell("b.htm", "Next Topic: B");
-  struct Case {
+  struct tCase {
     const char* name;
     Lines lines;
     size_t length;
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"no cells", {kTableStart, kRowStart, kRowEnd, kTableEnd}, 4},
       {"previous only", {kTableStart, kRowStart, kCellStart, prev, kRowEnd, kTableEnd}, 6},
       {"next only", {kTableStart, kRowStart, kCellStart, next, kRowEnd, kTableEnd}, 6},
@@ -202,11 +202,11 @@ TEST(TableLength, RecognisesExactlyTheTablesNavstampWrites) {
        0},
       {"nothing", {}, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(Length(c.lines), c.length) << c.name;
+  for (const tCase& c : cases) EXPECT_EQ(Length(c.lines), c.length) << c.name;
 }
 
 TEST(TableLength, KnowsEveryLanguage) {
-  for (const navtextrec& texts : AllTexts()) {
+  for (const tNavText& texts : AllTexts()) {
     SCOPED_TRACE(texts.NextTopicText);
     EXPECT_EQ(Length({kTableStart, kRowStart, kCellStart,
                       Cell("a.htm", "574.png", texts.PrevTopicText + ": A"), kGap, kCellStart,
@@ -220,12 +220,12 @@ TEST(TableLength, KnowsEveryLanguage) {
 
 TEST(FindTableLine, FindsOnlyWholeFirstLines) {
   const std::string line = std::string(kTableStart) + "\r\n";
-  struct Case {
+  struct tCase {
     const char* name;
     std::string text;
     size_t from, found;
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"at the start", line, 0, 0},
       {"after a line", "<p>\r\n" + line, 0, 5},
       {"from a later line", line + line, line.size(), line.size()},
@@ -233,7 +233,7 @@ TEST(FindTableLine, FindsOnlyWholeFirstLines) {
       {"with more bytes on its line", std::string(kTableStart) + " \r\n", 0, std::string::npos},
       {"nothing", "<p>\r\n", 0, std::string::npos},
   };
-  for (const Case& c : cases) EXPECT_EQ(FindTableLine(c.text, c.from), c.found) << c.name;
+  for (const tCase& c : cases) EXPECT_EQ(FindTableLine(c.text, c.from), c.found) << c.name;
 }
 
 }  // namespace

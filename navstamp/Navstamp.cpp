@@ -12,7 +12,7 @@
 #include "StrUtil.h"
 #include "Utf8.h"
 
-std::vector<optionrec> NavstampOptions(navswitchrec& switches) {
+std::vector<optionrec> NavstampOptions(tNavSwitches& switches) {
   return {
       {"dir", {"-dir", "-path"}, true, "", false, nullptr},
       {"lang", {"-lang"}, true, "ENU", false, nullptr},
@@ -82,7 +82,7 @@ tAnswer Confirmation() {
 
 // The end of a -check or -strict run: the summary line and the exit status. `problems`
 // counts those of the command line and the question, `tally` those of the walk.
-int Verdict(const navswitchrec& switches, const stamptallyrec& tally,
+int Verdict(const tNavSwitches& switches, const tStampTally& tally,
             const tProblems& commandProblems) {
   const int problems = commandProblems.Total() + tally.Problems;
   if (switches.Check) {
@@ -108,7 +108,7 @@ int NavstampMain(const std::string& commandLine) {
   WriteMsg("");
   if (info == tInfoRequest::Help) return WriteHelp(NavstampParserSettings());
 
-  navswitchrec switches;
+  tNavSwitches switches;
   std::vector<optionrec> table = NavstampOptions(switches);
   const tParserSettings settings = NavstampParserSettings();
   const tParseResult parsed = TakeOptions(tokens, table, settings);
@@ -125,26 +125,26 @@ int NavstampMain(const std::string& commandLine) {
     ErrorFlag = true;
   }
 
-  navtextrec texts;
+  tNavText texts;
   if (!parsed.PendingAtEnd && !DirArg.empty()) {
     Language = UpperAscii(Language);
-    if (const languagerec* row = FindLanguage(Language)) {
+    if (const tLanguage* row = FindLanguage(Language)) {
       texts = TextsOf(*row);
     } else {
       problems.Report("Error: Unrecognized language \"" + Language + "\".");
       ErrorFlag = true;
     }
   }
-  stamptallyrec tally;
+  tStampTally tally;
   if (ErrorFlag) return scripted ? Verdict(switches, tally, problems) : 0;
 
   DirArg = plat::WithTrailingSep(DirArg);
   const std::string HelpDir = plat::DirPart(plat::AbsolutePath(DirArg));
 
-  stampoptionrec options;
+  tStampOptions options;
   options.Restamp = switches.Restamp;
   options.Check = switches.Check;
-  options.ReportFallback = switches.Strict;
+  options.ReportNoBody = switches.Strict;
   options.Language = Language;
   options.WaitForEnter = problems.WaitsForEnter();
   options.TocFiles = switches.TocFiles;

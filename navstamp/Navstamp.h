@@ -7,7 +7,7 @@
 #include "CmdLine.h"
 
 // The switches of navstamp's option table.
-struct navswitchrec {
+struct tNavSwitches {
   bool AssumeYes = false;  // -y, /y: no confirmation prompt
   bool Restamp = false;    // -restamp: earlier tables go first
   bool Check = false;      // -check: change nothing, say what a -restamp run would change
@@ -17,7 +17,7 @@ struct navswitchrec {
 
 // The option table: "dir" (-dir, -path), "lang" (-lang, "ENU" before parsing), and the
 // switches, which set `switches`.
-std::vector<optionrec> NavstampOptions(navswitchrec& switches);
+std::vector<optionrec> NavstampOptions(tNavSwitches& switches);
 // No pause after an error message; the usage text.
 tParserSettings NavstampParserSettings();
 

@@ -14,14 +14,14 @@ namespace {
 const char kBanner[] = "Navstamp v03 (09/16/2009)\nby Havrelin\n\n";
 
 TEST(NavstampMain, AsksUntilTheAnswerIsYesOrNo) {
-  struct Case {
+  struct tCase {
     const char* name;
     std::vector<std::string> input;
     std::string promptEnd;  // what follows the closing quotation mark
     int reads;
     bool works;
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"yes", {"y"}, "?", 1, true},
       {"yes after wrong answers", {"yes", "", "\t Y  "}, "???", 3, true},
       {"no", {"N"}, "?", 1, false},
@@ -29,7 +29,7 @@ TEST(NavstampMain, AsksUntilTheAnswerIsYesOrNo) {
       {"end of input", {}, "?\n", 1, false},
       {"end of input after a wrong answer", {"maybe"}, "??\n", 2, false},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
@@ -101,7 +101,7 @@ TEST(NavstampMain, HelpAndVersionAloneOnTheCommandLine) {
       continue;
     }
     ASSERT_TRUE(console.Out.starts_with(usage)) << console.Out;
-    navswitchrec switches;
+    tNavSwitches switches;
     EXPECT_EQ(HelpTextFaults(console.Out, NavstampOptions(switches)), "");
   }
 }
@@ -118,12 +118,12 @@ TEST(NavstampMain, HelpAndVersionBesideOtherWordsAreMistakes) {
   }
   const std::string help = "Syntax error: --help parameter is unrecognized.\n";
   const std::string version = "Syntax error: --version parameter is unrecognized.\n";
-  struct Case {
+  struct tCase {
     std::string args;
     std::string out;  // after the banner
     int status;
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"--help -y", help + usage, 0},
       {"-y --HELP", "Syntax error: --help parameter is unrecognized.\n" + usage, 0},
       {"--help --version", help + version + usage, 0},
@@ -134,7 +134,7 @@ TEST(NavstampMain, HelpAndVersionBesideOtherWordsAreMistakes) {
       {"-path " + path + " --version", version, 0},
       {"--help -strict -path " + path, help + "0 pages stamped, 0 skipped, 1 problem.\n", 2},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     SCOPED_TRACE(c.args);
     tFakeConsole console;
     EXPECT_EQ(NavstampMain("navstamp " + c.args), c.status);
@@ -158,7 +158,7 @@ void MakeHelpSet(const std::string& dir, const std::vector<std::string>& entries
 
 TEST(NavstampMain, StrictAndCheckRunsEndWithASummaryAndTheirStatus) {
   const std::string a = "<li><a href=\"a.htm\">A</a></li>", b = "<li><a href=\"b.htm\">B</a></li>";
-  struct Case {
+  struct tCase {
     const char* name;
     std::string args;  // "@" stands for the help directory
     std::vector<std::string> toc;
@@ -169,7 +169,7 @@ TEST(NavstampMain, StrictAndCheckRunsEndWithASummaryAndTheirStatus) {
     std::string summary;
     int reads;
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"a clean run",
        "-strict -y -path @",
        {a, b},
@@ -306,7 +306,7 @@ TEST(NavstampMain, StrictAndCheckRunsEndWithASummaryAndTheirStatus) {
        "2 pages would change, 0 skipped, 3 problems.",
        0},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
@@ -314,7 +314,7 @@ TEST(NavstampMain, StrictAndCheckRunsEndWithASummaryAndTheirStatus) {
     MakeHelpSet(dir.Path(), c.toc, c.bodyless);
     const std::string shown = plat::AbsolutePath(dir.Path());
     auto withDir = [&](std::string text, const std::string& path) {
-      for (int at; (at = OneBasedPos("@", text)) != 0;) text.replace(at - 1, 1, path);
+      for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, path);
       return text;
     };
     EXPECT_EQ(NavstampMain("navstamp " + withDir(c.args, "\"" + dir.Path() + "\"")), c.status);
@@ -330,12 +330,12 @@ TEST(NavstampMain, StrictAndCheckRunsEndWithASummaryAndTheirStatus) {
 // Every language's alternative texts, in UTF-8, however the code is written; the title's
 // bytes are copied as they are.
 TEST(NavstampMain, WritesTheAltTextsOfEveryLanguage) {
-  struct Case {
+  struct tCase {
     const char* args;  // the language options
     const char* next;
     const char* prev;
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"", "Next Topic", "Previous Topic"},
       {"-LANG Fra", "Rubrique suivante",
        "Rubrique pr\xC3\xA9"
@@ -353,7 +353,7 @@ TEST(NavstampMain, WritesTheAltTextsOfEveryLanguage) {
        "\xE5\x89\x8D\xE3\x81\xAE\xE3\x83\x88\xE3\x83\x94\xE3\x83\x83\xE3\x82\xAF"},
       {"-lang ptB", "Pr\xC3\xB3ximo t\xC3\xB3pico", "T\xC3\xB3pico anterior"},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     SCOPED_TRACE(c.args);
     tScopedTempDir dir;
     tFakeConsole console;

@@ -19,8 +19,8 @@ void tReachedPage::AddStamp(std::string_view pageFile, std::string_view anchor,
   ++StampCount;
 }
 
-std::vector<tReachedPage::stamprec> tReachedPage::Stamps() const {
-  std::vector<stamprec> stamps(static_cast<size_t>(StampCount));
+std::vector<tReachedPage::tGivenTable> tReachedPage::Stamps() const {
+  std::vector<tGivenTable> stamps(static_cast<size_t>(StampCount));
   size_t at = 0;
   auto take = [&](std::string& text) {
     uint64_t size;
@@ -28,7 +28,7 @@ std::vector<tReachedPage::stamprec> tReachedPage::Stamps() const {
     text.assign(packed_, at + sizeof size, size);
     at += sizeof size + size;
   };
-  for (stamprec& s : stamps) {
+  for (tGivenTable& s : stamps) {
     for (std::string* text :
          {&s.PageFile, &s.Anchor, &s.Next.Href, &s.Next.Title, &s.Prev.Href, &s.Prev.Title}) {
       take(*text);
@@ -41,11 +41,11 @@ namespace {
 
 // Inserts into `page` one table per stamp, in `texts`, as a restamp run puts them back;
 // `tables` keeps the tables, which the page views. Gives the last table's placement.
-tPlacement ReplayStamps(tPage& page, const std::vector<tReachedPage::stamprec>& stamps,
-                        const navtextrec& texts, std::vector<std::string>& tables) {
+tPlacement ReplayStamps(tPage& page, const std::vector<tReachedPage::tGivenTable>& stamps,
+                        const tNavText& texts, std::vector<std::string>& tables) {
   tPlacement placement = tPlacement::Placed;
   tables.reserve(stamps.size());  // no reallocation: the page keeps views of them
-  for (const tReachedPage::stamprec& s : stamps) {
+  for (const tReachedPage::tGivenTable& s : stamps) {
     tables.push_back(NavigationTable(s.PageFile, s.Next, s.Prev, texts));
     placement = page.InsertTable(s.Anchor, tables.back());
   }
@@ -55,7 +55,7 @@ tPlacement ReplayStamps(tPage& page, const std::vector<tReachedPage::stamprec>& 
 }  // namespace
 
 tPlacement CheckPage(std::string_view text, bool asSaved, std::string_view anchor,
-                     std::string_view table, tReachedPage& page, const navtextrec& texts) {
+                     std::string_view table, tReachedPage& page, const tNavText& texts) {
   tPage checked(text);
   checked.RemoveTables();
   std::vector<std::string> tables;
@@ -85,8 +85,8 @@ int ReportChangedPages(const std::vector<tReachedPage>& pages, const std::string
 std::string_view LanguageStampedIn(std::string_view text, const tReachedPage& page,
                                    std::string_view language) {
   if (FindTableLine(text) == std::string_view::npos) return {};  // no table to compare
-  const std::vector<tReachedPage::stamprec> stamps = page.Stamps();
-  for (const languagerec& row : AllLanguages()) {
+  const std::vector<tReachedPage::tGivenTable> stamps = page.Stamps();
+  for (const tLanguage& row : AllLanguages()) {
     if (row.Code == language) continue;
     tPage checked(text);
     checked.RemoveTables();
@@ -103,7 +103,7 @@ void tCheck::Expect(size_t pages) {
 }
 
 void tCheck::Look(const std::string& key, const tOpenedPage& page, const TopicLink& next,
-                  const TopicLink& prev, std::string_view table, const navtextrec& texts,
+                  const TopicLink& prev, std::string_view table, const tNavText& texts,
                   tProblems& problems) {
   const auto [at, added] = reached_.try_emplace(key, pages_.size());
   if (added) {

@@ -20,7 +20,7 @@
 class tReachedPage {
  public:
   // One table the page got.
-  struct stamprec {
+  struct tGivenTable {
     std::string PageFile;  // as the entry names it: the links are written from its folder
     std::string Anchor;
     TopicLink Next, Prev;
@@ -29,7 +29,7 @@ class tReachedPage {
   // for every page, and nearly every page gets one: they are packed into one small block.
   void AddStamp(std::string_view pageFile, std::string_view anchor, const TopicLink& next,
                 const TopicLink& prev);
-  std::vector<stamprec> Stamps() const;
+  std::vector<tGivenTable> Stamps() const;
 
   std::string PageFile;  // as the entry that reached it first names it
   int StampCount = 0;
@@ -44,7 +44,7 @@ class tReachedPage {
 // the earlier tables are out, each table the page got, the latest being `table` for
 // `anchor`. Sets page.WouldChange; returns where the latest table went.
 tPlacement CheckPage(std::string_view text, bool asSaved, std::string_view anchor,
-                     std::string_view table, tReachedPage& page, const navtextrec& texts);
+                     std::string_view table, tReachedPage& page, const tNavText& texts);
 
 // Known once every entry has been seen: one line per page that a run would change, in the
 // order the pages were reached, then, when `stampedIn` names a language, that the pages are
@@ -71,7 +71,7 @@ class tCheck {
   // with links to `next` and `prev`. A table that could not go where the author wants it
   // is reported, under the name the page was first reached by.
   void Look(const std::string& key, const tOpenedPage& page, const TopicLink& next,
-            const TopicLink& prev, std::string_view table, const navtextrec& texts,
+            const TopicLink& prev, std::string_view table, const tNavText& texts,
             tProblems& problems);
   // Known once every entry has been seen: see ReportChangedPages.
   int ReportChanged() const;

@@ -5,12 +5,12 @@
 namespace {
 
 TEST(LinkFromPage, WritesLinksRelativeToThePagesFolder) {
-  struct Case {
+  struct tCase {
     const char* page;
     const char* target;
     const char* link;
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       // A page in the help directory itself: every link as it was.
       {"a.htm", "sub/b.htm", "sub/b.htm"},
       // Empty segments go, also from the top: a browser keeps them in the address.
@@ -51,7 +51,7 @@ TEST(LinkFromPage, WritesLinksRelativeToThePagesFolder) {
       {"sub/c.htm", "#top", "#top"},
       {"sub/c.htm", "", ""},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     EXPECT_EQ(LinkFromPage(c.page, c.target), c.link) << c.page << " -> " << c.target;
   }
 }
@@ -72,12 +72,12 @@ TEST(HasScheme, TellsSchemesFromDrivesAndNames) {
 }
 
 TEST(PageFileOf, DropsQueryAndAnchor) {
-  struct Case {
+  struct tCase {
     const char* href;
     const char* file;
     const char* anchor;
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"a.htm", "a.htm", ""},
       {"a.htm#top", "a.htm", "top"},
       {"extras/search.htm?q=x&amp;lang=en", "extras/search.htm", ""},
@@ -85,19 +85,19 @@ TEST(PageFileOf, DropsQueryAndAnchor) {
       {"s.htm#b?q", "s.htm", "b?q"},
       {"#only", "", "only"},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     EXPECT_EQ(PageFileOf(c.href), c.file) << c.href;
     EXPECT_EQ(AnchorOf(c.href), c.anchor) << c.href;
   }
 }
 
 TEST(PercentDecoded, DecodesEscapesOnly) {
-  struct Case {
+  struct tCase {
     const char* name;
     bool decoded;
     const char* result;
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"My%20Page.htm", true, "My Page.htm"},
       {"%E4%BD%BF%E3%81%84%E6%96%B9.htm", true, "\xE4\xBD\xBF\xE3\x81\x84\xE6\x96\xB9.htm"},
       {"%2e%2E/x.htm", true, "../x.htm"},
@@ -108,7 +108,7 @@ TEST(PercentDecoded, DecodesEscapesOnly) {
       {"a%00b.htm", false, ""},
       {"ends%4", false, ""},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     std::string decoded;
     EXPECT_EQ(PercentDecoded(c.name, decoded), c.decoded) << c.name;
     if (c.decoded) {

@@ -45,13 +45,13 @@ bool tPageReader::Find(const std::string& href, tOpenedPage& page, plat::tInputF
   // Generators write "My%20Page.htm" for "My Page.htm": the name as written comes first,
   // then the name it stands for, confined like any other.
   std::string decoded;
-  if (opened == plat::tOpenResult::Missing && PercentDecoded(page.PageFile, decoded)) {
+  if (opened == plat::tOpenResult::NoFile && PercentDecoded(page.PageFile, decoded)) {
     if (IsOutsideHelpDir(decoded)) {
       problems_.Report(href + " is outside the help directory.");
       return false;
     }
     const plat::tOpenResult second = in.OpenBeneath(helpDir_, decoded, page.Spot);
-    if (second != plat::tOpenResult::Missing) {
+    if (second != plat::tOpenResult::NoFile) {
       opened = second;
       page.PageFile = std::move(decoded);
       page.Path = helpDir_.Path() + page.PageFile;
@@ -66,7 +66,7 @@ bool tPageReader::OpenedOrReported(plat::tOpenResult opened, const plat::tInputF
   switch (opened) {
     case plat::tOpenResult::Opened:
       return true;
-    case plat::tOpenResult::Missing:
+    case plat::tOpenResult::NoFile:
       problems_.Report(path + " does not exist.");
       return false;
     case plat::tOpenResult::Outside:

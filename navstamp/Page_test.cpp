@@ -203,19 +203,19 @@ TEST(Page, KnowsWhetherItIsUnchanged) {
   const std::string table = Join({kTableStart, kRowStart, kRowEnd, kTableEnd});
   const std::string other = Join({kTableStart, kRowStart, kCellStart,
                                   PrevCell("a.htm", "Previous Topic: A"), kRowEnd, kTableEnd});
-  struct Case {
+  struct tCase {
     const char* name;
     std::string text, table;
     bool unchanged;
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"its own table again", Join({"<body>"}) + table + Join({"<p>"}), table, true},
       {"another table", Join({"<body>"}) + table + Join({"<p>"}), other, false},
       {"its table elsewhere", table + Join({"<body>", "<p>"}), table, false},
       {"no table before", Join({"<body>", "<p>"}), table, false},
       {"an empty page", "", table, false},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     tPage page(c.text);
     page.RemoveTables();
     page.InsertTable("", c.table);
@@ -247,7 +247,7 @@ class tRecordingFile : public tOutputFile {
 TEST(Page, WritesTheCommonPageAsOneBlock) {
   const std::string table = Join({kTableStart, kRowStart, kRowEnd, kTableEnd});
   const std::string plain = Join({"<html>", "<body>", "<p>text</p>", "</body>"});
-  struct Case {
+  struct tCase {
     const char* name;
     std::string text;
     const char* anchor;
@@ -256,7 +256,7 @@ TEST(Page, WritesTheCommonPageAsOneBlock) {
     tPageWrite way;
   };
   const size_t fits = table.size();
-  const Case cases[] = {
+  const tCase cases[] = {
       {"a table at the top of the body", plain, "", false, fits + 5, tPageWrite::OneBlock},
       {"room just big enough", plain, "", false, fits, tPageWrite::OneBlock},
       {"a table before an anchor's line", Join({"<body>", "<a name=\"s\">", "<p>"}), "s", false,
@@ -269,7 +269,7 @@ TEST(Page, WritesTheCommonPageAsOneBlock) {
        tPageWrite::Pieces},
       {"no body: before the only line", Join({"<p>"}), "", false, fits, tPageWrite::Pieces},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     std::string buffer = std::string(c.room, '\0') + c.text;
     tPage page(std::string_view(buffer).substr(c.room));
     if (c.restamp) page.RemoveTables();
@@ -494,7 +494,7 @@ bool CheckSaysItWouldChange(const tStampRun& run) {
   return check && !check->Pages().empty() && check->Pages()[0].WouldChange;
 }
 
-struct Outcome {
+struct tOutcome {
   std::string Bytes, Out;
   bool Stamped = false, WouldChange = false;
 };
@@ -531,8 +531,8 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
   const Lines hrefs = {"p.htm", "p.htm#s1", "sub/p.htm", "p.htm#a\rb"};
   const std::vector<TopicLink> neighbours = {
       {}, {"a.htm", "Topic A"}, {"sub/b.htm", "B \"2\""}, {"c.htm#s1", "<body>"}};
-  std::vector<navtextrec> languages;
-  for (const languagerec& row : AllLanguages()) {
+  std::vector<tNavText> languages;
+  for (const tLanguage& row : AllLanguages()) {
     languages.push_back({Utf16ToUtf8(row.NextTopicText), Utf16ToUtf8(row.PrevTopicText)});
   }
   std::mt19937 rng(20240917);
@@ -553,14 +553,14 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
     const std::string anchor =
         href.find('#') == std::string::npos ? "" : href.substr(href.find('#') + 1);
     const TopicLink next = pick(neighbours), prev = pick(neighbours);
-    const navtextrec& texts = pick(languages);
-    stampoptionrec options;
+    const tNavText& texts = pick(languages);
+    tStampOptions options;
     options.Restamp = i % 3 == 1;
     options.Check = i % 3 == 2;
-    options.ReportFallback = i % 2 == 0;
+    options.ReportNoBody = i % 2 == 0;
     const int earlier = i % 5 == 0 ? 2 : i % 5 < 4 ? 1 : 0;  // plain runs before this one
     const bool twice = i % 7 == 0;                           // listed twice in this run
-    const navtextrec* earlierTexts[2] = {&pick(languages), &pick(languages)};
+    const tNavText* earlierTexts[2] = {&pick(languages), &pick(languages)};
 
     const std::string path = dir.Path() + pageFile;
     WriteFileBytes(path, bytes);
@@ -575,30 +575,30 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
     }
     const std::string before = ReadFileBytes(path);
 
-    Outcome program;
+    tOutcome program;
     {
       tFakeConsole console;
       tProblems problems;
       tStampRun run(dir.Path(), options, problems);
-      program.Stamped = run.Stamp(href, next, prev, texts) != tStampOutcome::Skipped;
+      program.Stamped = run.StampPage(href, next, prev, texts) != tStampOutcome::Skipped;
       if (twice) {
         program.Stamped =
-            run.Stamp(href, prev, next, texts) != tStampOutcome::Skipped && program.Stamped;
+            run.StampPage(href, prev, next, texts) != tStampOutcome::Skipped && program.Stamped;
       }
       program.WouldChange = CheckSaysItWouldChange(run);
       program.Bytes = ReadFileBytes(path);
       program.Out = console.Out;
     }
 
-    Outcome reference;
+    tOutcome reference;
     reference.Stamped = true;
     reference.Bytes = before;
     std::string scratch;
     const bool asSaved = SavedForm(before, scratch).data() == before.data();
-    struct stamp {
+    struct tStampCall {
       TopicLink Next, Prev;
     };
-    std::vector<stamp> stamps = {{next, prev}};
+    std::vector<tStampCall> stamps = {{next, prev}};
     if (twice) stamps.push_back({prev, next});
     for (size_t k = 0; k < stamps.size(); ++k) {
       const std::string table = NavigationTable(pageFile, stamps[k].Next, stamps[k].Prev, texts);
@@ -618,7 +618,7 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
       Lines page = LinesOf(reference.Bytes);  // each stamp reads the page anew
       if (options.Restamp && k == 0) RemoveTablesFrom(page);
       const tPlacement placement = InsertInto(page, anchor, table);
-      if (options.ReportFallback) reference.Out += PlacementMessage(placement, path, anchor);
+      if (options.ReportNoBody) reference.Out += PlacementMessage(placement, path, anchor);
       reference.Bytes = Join(page);
     }
     EXPECT_EQ(program.Bytes, reference.Bytes);
@@ -630,11 +630,11 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
 
 // One run of its own over the page, with `options`; true when it is a check that found the
 // page would change.
-bool RunOnPage(const stampoptionrec& options, const std::string& dir, const std::string& href,
-               const TopicLink& next, const TopicLink& prev, const navtextrec& texts) {
+bool RunOnPage(const tStampOptions& options, const std::string& dir, const std::string& href,
+               const TopicLink& next, const TopicLink& prev, const tNavText& texts) {
   tProblems problems;
   tStampRun run(dir, options, problems);
-  run.Stamp(href, next, prev, texts);
+  run.StampPage(href, next, prev, texts);
   return CheckSaysItWouldChange(run);
 }
 
@@ -677,9 +677,9 @@ TEST(Page, RestampingAStampedPageChangesNothing) {
                        "c.htm#s1", "",
                        "x\"y.htm", "q\" target=\"_self\"><img src=\"573.png\" alt=\"Next Topic: z"};
   const Lines titles = {"", "", "Topic A", "B & \"C\"", "\xE6\x97\xA5", "Next Topic: D"};
-  const std::vector<navtextrec> languages = [] {
-    std::vector<navtextrec> all;
-    for (const languagerec& row : AllLanguages()) {
+  const std::vector<tNavText> languages = [] {
+    std::vector<tNavText> all;
+    for (const tLanguage& row : AllLanguages()) {
       all.push_back({Utf16ToUtf8(row.NextTopicText), Utf16ToUtf8(row.PrevTopicText)});
     }
     return all;
@@ -703,7 +703,7 @@ TEST(Page, RestampingAStampedPageChangesNothing) {
     const std::string href = pick(Lines{"p.htm", "p.htm#s1", "sub/p.htm"});
     const std::string path = dir.Path() + href.substr(0, href.find('#'));
     const TopicLink next{pick(hrefs), pick(titles)}, prev{pick(hrefs), pick(titles)};
-    const navtextrec& texts = pick(languages);
+    const tNavText& texts = pick(languages);
     std::string bytes;
     const char* lineEnd = i % 3 == 0 ? "\n" : "\r\n";
     for (const std::string& line : lines) bytes += line + lineEnd;
@@ -712,7 +712,7 @@ TEST(Page, RestampingAStampedPageChangesNothing) {
     ASSERT_TRUE(StampPageAlone(dir.Path(), href, next, prev, texts));
     const std::string stamped = ReadFileBytes(path);
 
-    stampoptionrec restamp, check;
+    tStampOptions restamp, check;
     restamp.Restamp = true;
     check.Check = true;
     RunOnPage(restamp, dir.Path(), href, next, prev, texts);

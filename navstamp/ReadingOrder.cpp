@@ -12,9 +12,9 @@
 namespace {
 
 // Reads the lines of `doc` into entries of `order`, each one as a toc.htm line is read.
-void AddTocLines(const tTxtFile& doc, readingorderrec& order) {
+void AddTocLines(const tTxtFile& doc, tReadingOrder& order) {
   for (const strrec* rec = doc.FirstLine(); rec; rec = rec->Next()) {
-    tocentryrec entry;
+    tTocEntry entry;
     entry.Read = ParseTocLink(rec->Text());
     order.Entries.push_back(std::move(entry));
   }
@@ -22,11 +22,11 @@ void AddTocLines(const tTxtFile& doc, readingorderrec& order) {
 
 // Which entries are pages, and how many: every entry without an anchor, and the first, unless
 // it links out of the set.
-void PlanWalk(readingorderrec& order) {
+void PlanWalk(tReadingOrder& order) {
   order.Pages = 0;
   for (size_t i = 0; i < order.Entries.size(); ++i) {
-    tocentryrec& entry = order.Entries[i];
-    entry.Passed = i > 0 && OneBasedPos("#", entry.Read.Link.Href) != 0;
+    tTocEntry& entry = order.Entries[i];
+    entry.Passed = i > 0 && entry.Read.Link.Href.find('#') != std::string::npos;
     entry.IsPage = !entry.Passed && !HasScheme(entry.Read.Link.Href);
     if (entry.IsPage) ++order.Pages;
   }
@@ -79,21 +79,21 @@ bool PageOfLink(std::string_view base, std::string_view written, std::string& pa
 
 // The links of `links`, found in a file of the folder `base`, as entries: each page once, at
 // its first link.
-void AddLinks(std::string_view base, const std::vector<contentslinkrec>& links,
-              std::unordered_set<std::string>& seen, readingorderrec& order) {
+void AddLinks(std::string_view base, const std::vector<tContentsLink>& links,
+              std::unordered_set<std::string>& seen, tReadingOrder& order) {
   std::string page;
-  for (const contentslinkrec& link : links) {
+  for (const tContentsLink& link : links) {
     if (!PageOfLink(base, link.Href, page)) continue;
     if (!seen.insert(plat::FileNameKey(PageFileOf(page))).second) continue;
-    tocentryrec entry;
+    tTocEntry entry;
     entry.Read.Link = {page, AsHtml(link.Text)};
     order.Entries.push_back(std::move(entry));
   }
 }
 
 // The lines of a plain list: the target, optionally a tab and the title (plain text).
-std::vector<contentslinkrec> ListLines(const tTxtFile& doc) {
-  std::vector<contentslinkrec> links;
+std::vector<tContentsLink> ListLines(const tTxtFile& doc) {
+  std::vector<tContentsLink> links;
   for (const strrec* rec = doc.FirstLine(); rec; rec = rec->Next()) {
     std::string_view line = rec->Text();
     if (rec == doc.FirstLine() && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
@@ -131,10 +131,10 @@ bool IsSitemap(std::string_view text) {
 
 }  // namespace
 
-std::optional<readingorderrec> ReadTocOrder(const std::string& helpDir, tProblems& problems) {
+std::optional<tReadingOrder> ReadTocOrder(const std::string& helpDir, tProblems& problems) {
   std::unique_ptr<tTxtFile> topics = ReadTopicLines(helpDir, problems);
   if (!topics) return std::nullopt;
-  readingorderrec order;
+  tReadingOrder order;
   order.Entries.reserve(static_cast<size_t>(topics->Count()));
   AddTocLines(*topics, order);
   order.Sources.push_back(std::move(topics));
@@ -142,17 +142,17 @@ std::optional<readingorderrec> ReadTocOrder(const std::string& helpDir, tProblem
   return order;
 }
 
-std::optional<readingorderrec> ReadContentsOrder(const plat::tDirectory& helpDir,
-                                                 const std::vector<std::string>& tocFiles,
-                                                 const std::string& select, tProblems& problems) {
-  readingorderrec order;
+std::optional<tReadingOrder> ReadContentsOrder(const plat::tDirectory& helpDir,
+                                               const std::vector<std::string>& tocFiles,
+                                               const std::string& select, tProblems& problems) {
+  tReadingOrder order;
   std::unordered_set<std::string> seen;
   for (const std::string& name : tocFiles) {
     auto doc = std::make_unique<tTxtFile>();
     switch (doc->LoadBeneath(helpDir, name)) {
       case plat::tOpenResult::Opened:
         break;
-      case plat::tOpenResult::Missing:
+      case plat::tOpenResult::NoFile:
         problems.Report("Error: No " + name + " file found in " + helpDir.Path());
         return std::nullopt;
       case plat::tOpenResult::Outside:
@@ -188,7 +188,7 @@ std::optional<readingorderrec> ReadContentsOrder(const plat::tDirectory& helpDir
     } else if (IsSitemap(text)) {
       AddLinks(base, SitemapEntries(text), seen, order);
     } else {
-      std::vector<contentslinkrec> links;
+      std::vector<tContentsLink> links;
       std::string error;
       if (!HtmlLinks(text, select, links, error)) {
         problems.Report("Error: " + error + ".");

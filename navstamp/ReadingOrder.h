@@ -14,8 +14,8 @@
 #include "TxtFile.h"
 
 // One entry as the walk takes it.
-struct tocentryrec {
-  toclinerec Read;
+struct tTocEntry {
+  tTocLine Read;
   // An entry with an anchor, after the first: neither stamped nor anybody's neighbour.
   bool Passed = false;
   // A page the walk stamps: not passed over, and no link out of the set ("http:",
@@ -23,8 +23,8 @@ struct tocentryrec {
   bool IsPage = false;
 };
 
-struct readingorderrec {
-  std::vector<tocentryrec> Entries;
+struct tReadingOrder {
+  std::vector<tTocEntry> Entries;
   int Pages = 0;  // the entries that are pages: what the progress, a stop and the summary count
   // The documents the entries' lines were read from (Read.Shown looks into them).
   std::vector<std::unique_ptr<tTxtFile>> Sources;
@@ -32,7 +32,7 @@ struct readingorderrec {
 
 // toc.htm in `helpDir` (ending with a separator), read as its format says. Nothing, after
 // reporting why, when there is no toc.htm or no topic in it.
-std::optional<readingorderrec> ReadTocOrder(const std::string& helpDir, tProblems& problems);
+std::optional<tReadingOrder> ReadTocOrder(const std::string& helpDir, tProblems& problems);
 
 // The files `tocFiles` (relative to the help directory, confined like pages) one after the
 // other, each read as its content tells: a file with a line that begins with toc.htm's start
@@ -44,6 +44,6 @@ std::optional<readingorderrec> ReadTocOrder(const std::string& helpDir, tProblem
 // place in the contents page itself are no entries; a page is an entry once, at its first
 // link, without its "#fragment". Nothing, after reporting why, when a file is missing,
 // outside, unreadable or gives no entry, or `select` is no selector list.
-std::optional<readingorderrec> ReadContentsOrder(const plat::tDirectory& helpDir,
-                                                 const std::vector<std::string>& tocFiles,
-                                                 const std::string& select, tProblems& problems);
+std::optional<tReadingOrder> ReadContentsOrder(const plat::tDirectory& helpDir,
+                                               const std::vector<std::string>& tocFiles,
+                                               const std::string& select, tProblems& problems);

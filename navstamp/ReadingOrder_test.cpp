@@ -26,7 +26,7 @@ std::vector<std::string> EntriesOf(const std::vector<std::pair<std::string, std:
     entries.push_back(console.Out);
     return entries;
   }
-  for (const tocentryrec& e : order->Entries) {
+  for (const tTocEntry& e : order->Entries) {
     entries.push_back(e.Read.Link.Href + "|" + e.Read.Link.Title);
   }
   return entries;

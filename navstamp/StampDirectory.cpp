@@ -19,8 +19,8 @@ namespace {
 
 // A line that is neither a link nor table markup is reported when the walk reaches it, and
 // one line of input is read and discarded so that the user can take note before going on.
-void ReportUnreadable(const tocentryrec& entry, tProblems& problems) {
-  if (entry.Read.Unreadable) {
+void ReportUnreadable(const tTocEntry& entry, tProblems& problems) {
+  if (entry.Read.NotALink) {
     problems.ReportAndWait("not <a href=>: \"" + std::string(entry.Read.Shown) + "\"");
   }
 }
@@ -36,8 +36,8 @@ void ReportUnreadable(const tocentryrec& entry, tProblems& problems) {
 
 }  // namespace
 
-stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
-                             const stampoptionrec& options) {
+tStampTally StampDirectory(std::string helpDir, const tNavText& texts,
+                           const tStampOptions& options) {
   helpDir = plat::WithTrailingSep(helpDir);
   // One run at a time on a help set; checks, which only read, at the same time as others.
   const auto lock = LockDirectory(
@@ -53,8 +53,8 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
     RemoveLeftoverTempFiles(run.HelpDir(), "");
     WriteButtonImages(run.HelpDir());
   }
-  stamptallyrec tally;
-  const std::optional<readingorderrec> order =
+  tStampTally tally;
+  const std::optional<tReadingOrder> order =
       options.TocFiles.empty()
           ? ReadTocOrder(helpDir, problems)
           : ReadContentsOrder(run.HelpDir(), options.TocFiles, options.Select, problems);
@@ -62,19 +62,19 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
     tally.Problems = problems.Total();
     return tally;
   }
-  const std::vector<tocentryrec>& entries = order->Entries;
+  const std::vector<tTocEntry>& entries = order->Entries;
   const int pages = order->Pages;
   run.Expect(pages);
   // Shown by the runs of a build script, not by a plain run, which prints as it always has.
-  const bool plain = !options.Restamp && !options.Check && !options.ReportFallback;
+  const bool plain = !options.Restamp && !options.Check && !options.ReportNoBody;
   auto progress = std::make_unique<tProgress>(pages, !plain && tProgress::Wanted(pages));
   int done = 0;
-  auto stamp = [&](const tocentryrec& cur, const TopicLink& next, const TopicLink& prev) {
+  auto stamp = [&](const tTocEntry& cur, const TopicLink& next, const TopicLink& prev) {
     if (!cur.IsPage) return;
     if (StopAsked()) StopBetweenPages(done, pages, options.Check);
     tStampOutcome outcome = tStampOutcome::Skipped;
     try {
-      outcome = run.Stamp(cur.Read.Link.Href, next, prev, texts);
+      outcome = run.StampPage(cur.Read.Link.Href, next, prev, texts);
     } catch (const tStoppedBeforePage&) {
       StopBetweenPages(done, pages, options.Check);
     }
@@ -96,10 +96,10 @@ stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
   // A page is stamped once the entry after it is known, so that the message for a line
   // comes before the page of the entry above it is stamped.
   TopicLink prev;
-  const tocentryrec* cur = &entries.front();
+  const tTocEntry* cur = &entries.front();
   ReportUnreadable(*cur, problems);
   for (size_t i = 1; i < entries.size(); ++i) {
-    const tocentryrec& next = entries[i];
+    const tTocEntry& next = entries[i];
     ReportUnreadable(next, problems);
     if (next.Passed) {
       ++tally.Skipped;

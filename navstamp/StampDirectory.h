@@ -11,12 +11,12 @@
 // found current and left as they were, entries skipped (pages missing, unreadable or outside
 // the help directory, and entries with an anchor that are passed over), and the problems it
 // reported.
-struct stamptallyrec {
+struct tStampTally {
   int Stamped = 0;
   int Current = 0;
   int Skipped = 0;
   int Problems = 0;
 };
 
-stamptallyrec StampDirectory(std::string helpDir, const navtextrec& texts,
-                             const stampoptionrec& options = {});
+tStampTally StampDirectory(std::string helpDir, const tNavText& texts,
+                           const tStampOptions& options = {});

@@ -16,7 +16,7 @@ TopicLink InUtf8(const TopicLink& link) {
 // A page's new file carries its temporary name from the start: a page is written in a
 // moment, and giving an unnamed file its name would cost a system call per page. A run
 // killed while it writes a page can leave that file, which the next run removes.
-tStampRun::tStampRun(const std::string& helpDir, const stampoptionrec& options, tProblems& problems)
+tStampRun::tStampRun(const std::string& helpDir, const tStampOptions& options, tProblems& problems)
     : options_(options),
       problems_(problems),
       helpDir_(std::make_unique<plat::tDirectory>(helpDir, plat::tNewFiles::NamedFromStart)),
@@ -31,8 +31,8 @@ void tStampRun::Expect(int pages) {
   if (options_.Restamp) restamped_.reserve(static_cast<size_t>(pages));
 }
 
-tStampOutcome tStampRun::Stamp(const std::string& href, const TopicLink& next,
-                               const TopicLink& prev, const navtextrec& texts) {
+tStampOutcome tStampRun::StampPage(const std::string& href, const TopicLink& next,
+                                   const TopicLink& prev, const tNavText& texts) {
   // A page the memory cannot hold, with its table or in saved form, is never written in
   // part: the new file, if started, goes, and the page keeps its bytes.
   return TooLargeIfOutOfMemory(helpDir_->Path() + std::string(PageFileOf(href)), [&] {
@@ -56,7 +56,7 @@ tStampOutcome tStampRun::Stamp(const std::string& href, const TopicLink& next,
     return StampOpenedPage(*page, table,
                            {.RemoveTables = firstVisit,
                             .KeepCurrent = options_.Restamp,
-                            .ReportPlacement = options_.ReportFallback},
+                            .ReportPlacement = options_.ReportNoBody},
                            problems_);
   });
 }

@@ -20,7 +20,7 @@
 #include "TocReader.h"
 
 // What a run does besides stamping each page.
-struct stampoptionrec {
+struct tStampOptions {
   // The tables that navstamp wrote on a page earlier go before it gets its new one: the
   // first time the run reaches the page, so that a page listed twice keeps two tables. A
   // page that would come out as it is, is not written.
@@ -29,7 +29,7 @@ struct stampoptionrec {
   // and reports what such a run would report, a missing image file as well.
   bool Check = false;
   // Reports a page that gets its table before its last line because it has no "<body".
-  bool ReportFallback = false;
+  bool ReportNoBody = false;
   // The code of the language the tables are written in ("ENU"), named by a check whose
   // pages are stamped in another.
   std::string Language = "ENU";
@@ -47,7 +47,7 @@ class tStampRun {
   // Opens the help directory `helpDir` (ending with a separator) for the run: pages are
   // opened and replaced through it. The problems met are reported to and counted in
   // `problems`.
-  tStampRun(const std::string& helpDir, const stampoptionrec& options, tProblems& problems);
+  tStampRun(const std::string& helpDir, const tStampOptions& options, tProblems& problems);
   tStampRun(const tStampRun&) = delete;
   tStampRun& operator=(const tStampRun&) = delete;
 
@@ -61,14 +61,14 @@ class tStampRun {
   // sources written as seen from the page's folder; in a check, the verdict on the page
   // instead. Throws tStoppedBeforePage when the run is asked to stop while it waits for the
   // lock of the page's folder.
-  tStampOutcome Stamp(const std::string& href, const TopicLink& next, const TopicLink& prev,
-                      const navtextrec& texts);
+  tStampOutcome StampPage(const std::string& href, const TopicLink& next, const TopicLink& prev,
+                          const tNavText& texts);
 
   // A check's records and report; none in other runs.
   const tCheck* Check() const { return check_ ? &*check_ : nullptr; }
 
  private:
-  const stampoptionrec options_;
+  const tStampOptions options_;
   tProblems& problems_;
   // A page's new file carries its temporary name from the start: see the constructor.
   const std::unique_ptr<plat::tDirectory> helpDir_;

@@ -53,20 +53,20 @@ TEST(StampPagePosix, APageThatCannotBeReadIsReportedAndLeftAlone) {
 // that: nothing for a file or a link (one that leads nowhere too), a problem for a folder,
 // which would end the run.
 TEST(ButtonImagesPosix, TheCheckReportsWhatTheRunWouldDo) {
-  struct ImageCase {
+  struct tImageCase {
     const char* name;
     void (*make)(const std::string& path);
     const char* runError;  // empty: the run leaves the entry alone
     const char* checkReport;
   };
-  const ImageCase cases[] = {
+  const tImageCase cases[] = {
       {"a file", [](const std::string& p) { WriteFileBytes(p, "mine"); }, "", ""},
       {"a link that leads nowhere",
        [](const std::string& p) { ASSERT_EQ(symlink("gone", p.c_str()), 0); }, "", ""},
       {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); },
        "Cannot replace file", "Cannot replace file"},
   };
-  for (const ImageCase& c : cases) {
+  for (const tImageCase& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     c.make(dir.Path() + "573.png");
@@ -153,16 +153,16 @@ TEST(StampPagePosix, RestampKeepsTheInodeOfACurrentPage) {
   tScopedTempDir dir;
   tFakeConsole console;
   const std::string path = dir.Path() + "p.htm";
-  const navtextrec english = {"Next Topic", "Previous Topic"};
+  const tNavText english = {"Next Topic", "Previous Topic"};
   WriteFileBytes(path, "<body>\r\n");
   StampPageAlone(dir.Path(), "p.htm", {"n.htm", "N"}, {}, english);
   struct stat before, after;
   ASSERT_EQ(stat(path.c_str(), &before), 0);
-  stampoptionrec restamp;
+  tStampOptions restamp;
   restamp.Restamp = true;
   tProblems problems;
   tStampRun run(dir.Path(), restamp, problems);
-  run.Stamp("p.htm", {"n.htm", "N"}, {}, english);
+  run.StampPage("p.htm", {"n.htm", "N"}, {}, english);
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(console.Out, "");

@@ -39,7 +39,7 @@ std::string Join(const Lines& lines, const char* lineEnd) {
   return text;
 }
 
-const navtextrec kEnglish = {"Next Topic", "Previous Topic"};
+const tNavText kEnglish = {"Next Topic", "Previous Topic"};
 
 const bool kWindows = plat::kPathSep == '\\';
 
@@ -70,13 +70,13 @@ TEST(NavigationTable, CellLineMatchesTheDocumentedExample) {
 
 TEST(StampPage, PutsTheTableInItsPlace) {
   const Lines table = {kTableStart, kRowStart, "</tr>", kTableEnd};
-  struct Case {
+  struct tCase {
     const char* name;
     Lines page;
     std::string href;
     size_t after;  // the number of page lines before the table
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"after the body line",
        {"<html>", "<head></head>", "<body class=\"x\">", "<p>1</p>"},
        "p.htm",
@@ -121,7 +121,7 @@ TEST(StampPage, PutsTheTableInItsPlace) {
       {"a body tag without its end", {"<body", "<p"}, "p.htm", 1},
       {"a page in a folder", {"<body>", "<p>"}, "sub/p.htm", 1},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
@@ -147,12 +147,12 @@ TEST(StampPage, KeepsCrLfAndBytesOfThePage) {
 }
 
 TEST(StampPage, LeavesPagesItCannotOrMustNotEdit) {
-  struct Case {
+  struct tCase {
     const char* name;
     std::string href;
     std::string message;  // "@" stands for the help directory
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"missing page", "lost.htm", "@lost.htm does not exist."},
       {"missing page with anchor", "lost.htm#s1", "@lost.htm does not exist."},
       {"a directory is no page", "sub", "@sub does not exist."},
@@ -168,7 +168,7 @@ TEST(StampPage, LeavesPagesItCannotOrMustNotEdit) {
   };
   const std::string binary = "<body>\r\n\0\x01\r\n"s;
   const std::string unmarked = EncodeUtf16("<body>\r\n", tTextForm::Utf16Le).substr(2);
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
@@ -186,11 +186,11 @@ TEST(StampPage, LeavesPagesItCannotOrMustNotEdit) {
 }
 
 TEST(StampPage, StaysInsideTheHelpDirectory) {
-  struct Case {
+  struct tCase {
     const char* pageFile;
     bool outside;
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"p.htm", false},
       {"sub/p.htm", false},
       {"sub\\p.htm", false},
@@ -217,7 +217,7 @@ TEST(StampPage, StaysInsideTheHelpDirectory) {
       {"p:.htm", kWindows},
       {"sub/p:.htm", false},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     EXPECT_EQ(IsOutsideHelpDir(c.pageFile), c.outside) << c.pageFile;
   }
 }
@@ -398,13 +398,13 @@ TEST(StampPage, APageTooLargeToHoldEndsTheRunAndIsLeftAlone) {
   const std::string page = "<body>\n" + std::string(200, 'x') + "\n";
   WriteFileBytes(dir.Path() + "p.htm", page);
   for (bool restamp : {false, true}) {
-    stampoptionrec options;
+    tStampOptions options;
     options.Restamp = restamp;
     tProblems problems;
     tStampRun run(dir.Path(), options, problems);
     tMaxPageBytes limit(100);
     try {
-      run.Stamp("p.htm", {"n.htm", "N"}, {}, kEnglish);
+      run.StampPage("p.htm", {"n.htm", "N"}, {}, kEnglish);
       ADD_FAILURE() << "no error";
     } catch (const tFatalError& e) {
       EXPECT_EQ(std::string(e.what()), dir.Path() + "p.htm is too large.");
@@ -419,7 +419,7 @@ TEST(StampPage, APageTooLargeToHoldEndsTheRunAndIsLeftAlone) {
   EXPECT_NE(ReadFileBytes(dir.Path() + "p.htm").find("n.htm"), std::string::npos);
 }
 
-struct WalkCase {
+struct tWalkCase {
   const char* name;
   Lines entries;         // the topic lines of the toc
   Lines pages;           // the pages that exist
@@ -445,7 +445,7 @@ std::string Neighbours(const std::string& page) {
 }
 
 TEST(StampDirectory, WalksTheTopicsInOrder) {
-  const WalkCase cases[] = {
+  const tWalkCase cases[] = {
       {"three topics",
        {Link("a.htm", "A"), Link("b.htm", "B"), Link("c.htm", "C")},
        {"a.htm", "b.htm", "c.htm"},
@@ -483,7 +483,7 @@ TEST(StampDirectory, WalksTheTopicsInOrder) {
         "d x/g.htm: prev=f.htm"},
        ""},
   };
-  for (const WalkCase& c : cases) {
+  for (const tWalkCase& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
@@ -511,7 +511,7 @@ TEST(StampDirectory, ALinkOutOfTheSetIsNoPageToStamp) {
                                              Link("mailto:help@example.com", "Mail") + "\n" +
                                              Link("b.htm", "B") + "\n");
   for (const char* page : {"a.htm", "b.htm"}) WriteFileBytes(dir.Path() + page, "<body>\n");
-  const stamptallyrec tally = StampDirectory(dir.Path(), kEnglish);
+  const tStampTally tally = StampDirectory(dir.Path(), kEnglish);
   EXPECT_EQ(tally.Stamped, 2);
   EXPECT_EQ(tally.Skipped, 0);
   EXPECT_EQ(console.Out, "Loading toc.htm\n");
@@ -521,11 +521,11 @@ TEST(StampPage, SplitsTheLineWhereContentFollowsTheBodyTag) {
   const std::string table =
       "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\">\r\n"
       "<tr valign=\"top\">\r\n</tr>\r\n</table>\r\n";
-  struct Case {
+  struct tCase {
     const char* name;
     std::string page, before, after;  // the table goes between `before` and `after`
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"content on the body line", "<html><body class=\"c\"><div>x</div>\n</html>\n",
        "<html><body class=\"c\">\r\n", "<div>x</div>\r\n</html>\r\n"},
       {"a minified page", "<!DOCTYPE html><html><body><p>x</p></body></html>",
@@ -535,7 +535,7 @@ TEST(StampPage, SplitsTheLineWhereContentFollowsTheBodyTag) {
       {"breadcrumbs after the split", "<BODY><p class=\"breadcrumbs\">a</p>\n<p>b</p>\n<p>c</p>\n",
        "<BODY>\r\n<p class=\"breadcrumbs\">a</p>\r\n<p>b</p>\r\n", "<p>c</p>\r\n"},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
@@ -544,21 +544,21 @@ TEST(StampPage, SplitsTheLineWhereContentFollowsTheBodyTag) {
     const std::string stamped = ReadFileBytes(dir.Path() + "p.htm");
     EXPECT_EQ(stamped, c.before + table + c.after);
     // A restamp takes the table out and puts it back in the same place.
-    stampoptionrec restamp;
+    tStampOptions restamp;
     restamp.Restamp = true;
     tProblems problems;
     tStampRun run(dir.Path(), restamp, problems);
-    run.Stamp("p.htm", {}, {}, kEnglish);
+    run.StampPage("p.htm", {}, {}, kEnglish);
     EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), stamped);
   }
 }
 
 // A stamped page's button with the image `image`, as a browser would follow it.
-struct Button {
+struct tButton {
   std::string Href, Src;
 };
 
-bool FindButton(const std::string& page, const std::string& image, Button& button) {
+bool FindButton(const std::string& page, const std::string& image, tButton& button) {
   const auto attribute = [](const std::string& line, const std::string& name) {
     const size_t start = line.find(name + "=\"");
     if (start == std::string::npos) return std::string();
@@ -570,7 +570,7 @@ bool FindButton(const std::string& page, const std::string& image, Button& butto
     const size_t end = std::min(page.find("\r\n", start), page.size());
     const std::string line = page.substr(start, end - start);
     const std::string src = attribute(line, "<img src");
-    if (src == image || EndsWith("/" + image, src)) {
+    if (src == image || src.ends_with("/" + image)) {
       button = {attribute(line, "<a href"), src};
       return true;
     }
@@ -603,7 +603,7 @@ TEST(StampDirectory, EveryLinkOfANestedSetLeadsThroughItInOrder) {
   const auto follow = [&](size_t from, const char* image, size_t to) {
     SCOPED_TRACE(pages[from] + " " + image);
     const std::string text = ReadFileBytes(dir.Path() + pages[from]);
-    Button button;
+    tButton button;
     if (!FindButton(text, image, button)) return false;
     const fs::path folder = fs::path(dir.Path() + pages[from]).parent_path();
     const size_t hash = std::min(button.Href.find('#'), button.Href.size());
@@ -626,7 +626,7 @@ TEST(StampDirectory, EveryLinkOfANestedSetLeadsThroughItInOrder) {
   EXPECT_EQ(page, pages.size() - 1);
   while (page > 0 && follow(page, "574.png", page - 1)) --page;
   EXPECT_EQ(page, 0u);
-  Button none;
+  tButton none;
   EXPECT_FALSE(FindButton(ReadFileBytes(dir.Path() + pages[0]), "574.png", none));
 }
 
@@ -636,7 +636,7 @@ TEST(StampDirectory, EveryLinkOfANestedSetLeadsThroughItInOrder) {
 TEST(StampDirectory, AStopEndsTheWalkBetweenPages) {
   const struct {
     const char* name;
-    stampoptionrec options;
+    tStampOptions options;
     int stopAtSave;  // the save during which the stop comes; 0: before the run
     int stamped;
     const char* line;
@@ -730,21 +730,21 @@ TEST(StampPage, RestampLeavesACurrentPageAlone) {
   tFakeConsole console;
   const std::string path = dir.Path() + "p.htm";
   const TopicLink next{"n.htm", "N"}, prev{"a.htm", "A"};
-  stampoptionrec restamp;
+  tStampOptions restamp;
   restamp.Restamp = true;
   const fs::file_time_type past = fs::file_time_type::clock::now() - std::chrono::hours(48);
-  struct Case {
+  struct tCase {
     const char* name;
     std::string before;  // the page before the -restamp run, stamped by a plain run first
     TopicLink next;
     bool written;
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"current", "<body>\r\n<p>\r\n", next, false},
       {"another neighbour", "<body>\r\n<p>\r\n", {"m.htm", "M"}, true},
       {"other line ends", "<body>\n<p>\n", next, true},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(path, "<body>\r\n<p>\r\n");
     StampPageAlone(dir.Path(), "p.htm", next, prev, kEnglish);
@@ -758,7 +758,7 @@ TEST(StampPage, RestampLeavesACurrentPageAlone) {
     const fs::file_time_type kept = fs::last_write_time(path);
     tProblems problems;
     tStampRun run(dir.Path(), restamp, problems);
-    EXPECT_EQ(run.Stamp("p.htm", c.next, prev, kEnglish),
+    EXPECT_EQ(run.StampPage("p.htm", c.next, prev, kEnglish),
               c.written ? tStampOutcome::Stamped : tStampOutcome::Current);
     EXPECT_EQ(fs::last_write_time(path) != kept, c.written);
     EXPECT_EQ(ReadFileBytes(path) != stamped, c.written);
@@ -799,16 +799,16 @@ TEST(StampDirectory, AUtf16SetComesOutAsItsUtf8Twin) {
     stamped.push_back(ReadFileBytes(set.Path() + pages[i]));
     EXPECT_EQ(stamped[i], EncodeUtf16(ReadFileBytes(twin.Path() + pages[i]), forms[i]));
   }
-  stampoptionrec restamp;
+  tStampOptions restamp;
   restamp.Restamp = true;
   EXPECT_EQ(StampDirectory(set.Path(), kEnglish, restamp).Problems, 0);
   for (size_t i = 0; i < pages.size(); ++i) {
     EXPECT_EQ(ReadFileBytes(set.Path() + pages[i]), stamped[i]) << pages[i];
   }
-  stampoptionrec check;
+  tStampOptions check;
   check.Check = true;
   console.Out.clear();
-  const stamptallyrec checked = StampDirectory(set.Path(), kEnglish, check);
+  const tStampTally checked = StampDirectory(set.Path(), kEnglish, check);
   EXPECT_EQ(checked.Problems, 0) << console.Out;
   EXPECT_EQ(checked.Stamped, 0) << console.Out;  // the pages a -restamp run would change
 }
@@ -847,7 +847,7 @@ TEST(StampDirectory, NamesInADoubleByteCodePage) {
                                                              Link("a.htm", "A") + "\n";
     const fs::path pages[] = {help / onDisk(top), help / onDisk(inSub), help / "a.htm"};
     for (const fs::path& page : pages) std::ofstream(page, std::ios::binary) << "<body>\n";
-    const stamptallyrec tally = StampDirectory(helpDir, kEnglish);
+    const tStampTally tally = StampDirectory(helpDir, kEnglish);
     EXPECT_EQ(console.Out, "Loading toc.htm\n");
     EXPECT_EQ(tally.Stamped, 3);
     const std::string stamped[] = {read(pages[0]), read(pages[1]), read(pages[2])};
@@ -857,7 +857,7 @@ TEST(StampDirectory, NamesInADoubleByteCodePage) {
     EXPECT_EQ(stamped[0].find("src=\"../"), std::string::npos);
     EXPECT_NE(stamped[1].find("src=\"../574.png\""), std::string::npos);
     EXPECT_NE(stamped[1].find("src=\"../573.png\""), std::string::npos);
-    stampoptionrec check;
+    tStampOptions check;
     check.Check = true;
     console.Out.clear();
     EXPECT_EQ(StampDirectory(helpDir, kEnglish, check).Stamped, 0) << console.Out;
@@ -882,7 +882,7 @@ TEST(StampDirectory, AHelpSetDeeperThanAShortPath) {
                                        "\n");
   WriteFileBytes(made + "a.htm", "<body>\n");
   WriteFileBytes(made + "sub" + plat::kPathSep + "b.htm", "<body>\n");
-  const stamptallyrec tally = StampDirectory(helpDir, kEnglish);
+  const tStampTally tally = StampDirectory(helpDir, kEnglish);
   EXPECT_EQ(console.Out, "Loading toc.htm\n../out.htm is outside the help directory.\n");
   EXPECT_EQ(tally.Stamped, 2);
   EXPECT_EQ(Neighbours(ReadFileBytes(made + "a.htm")), " next=sub/b.htm");
@@ -919,11 +919,11 @@ TEST(StampDirectory, NamesThatDifferInCaseAreOnePageOnWindows) {
   StampDirectory(dir.Path(), kEnglish);
   const std::string stamped = ReadFileBytes(dir.Path() + "P.htm");
   EXPECT_EQ(Neighbours(stamped), " prev=b.htm next=b.htm");
-  stampoptionrec check;
+  tStampOptions check;
   check.Check = true;
   check.WaitForEnter = false;
   EXPECT_EQ(StampDirectory(dir.Path(), kEnglish, check).Stamped, 0);
-  stampoptionrec restamp;
+  tStampOptions restamp;
   restamp.Restamp = true;
   restamp.WaitForEnter = false;
   StampDirectory(dir.Path(), kEnglish, restamp);

@@ -18,7 +18,7 @@ bool DropHeader(tTxtFile& doc) {
     doc.NextLine();
     const std::string text = doc.GetLine();
     doc.DeleteLine();
-    if (BeginsWith(kStartMarker, text)) return true;
+    if (text.starts_with(kStartMarker)) return true;
   }
   return false;
 }
@@ -28,12 +28,11 @@ void StripIdAttributes(tTxtFile& doc) {
   doc.GoTop();
   while (doc.FindNext("id=\"")) {
     const std::string text = doc.GetLine();
-    const int i = OneBasedPos(" id=\"", text);
-    if (i == 0) continue;
-    const std::string rest = TailFrom(text, i + 5);
-    const int j = OneBasedPos("\"", rest);
-    if (j == 0) continue;
-    doc.SetLine(text.substr(0, i - 1) + TailFrom(rest, j + 1));
+    const size_t i = text.find(" id=\"");
+    if (i == std::string::npos) continue;
+    const size_t j = text.find('"', i + 5);
+    if (j == std::string::npos) continue;
+    doc.SetLine(text.substr(0, i) + text.substr(j + 1));
   }
 }
 
@@ -104,12 +103,12 @@ bool HasStartMarkerLine(const tTxtFile& doc) {
   for (const strrec* rec = doc.FirstLine(); rec; rec = rec->Next()) {
     std::string_view text = rec->Text();
     if (rec == doc.FirstLine() && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    if (BeginsWith(kStartMarker, text)) return true;
+    if (text.starts_with(kStartMarker)) return true;
   }
   return false;
 }
 
-toclinerec ParseTocLink(std::string_view line) {
+tTocLine ParseTocLink(std::string_view line) {
   constexpr size_t npos = std::string_view::npos;
   // A script link that opens or closes a branch comes before the topic's own link.
   if (line.starts_with("<a href='javascript:")) {
@@ -123,15 +122,15 @@ toclinerec ParseTocLink(std::string_view line) {
     std::string_view href = s.substr(0, p);
     const std::string_view rest = s.substr(p + 2);
     if (!rest.ends_with("</a>")) return {};
-    toclinerec read;
+    tTocLine read;
     read.Link.Title = Trim(rest.substr(0, rest.size() - 4));
     const size_t title = href.find("\" title");
     if (title != npos) href = href.substr(0, title);
     read.Link.Href = href;
     return read;
   }
-  toclinerec read;
-  read.Unreadable = line.find("<tr") == npos;
+  tTocLine read;
+  read.NotALink = line.find("<tr") == npos;
   read.Shown = line;
   return read;
 }

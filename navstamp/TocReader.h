@@ -30,9 +30,9 @@ bool HasStartMarkerLine(const tTxtFile& doc);
 // One topic line read: its link, and whether the line is neither a link nor table markup,
 // which the caller tells the user about, showing the line as it was left once a leading
 // script link was cut off (`Shown`, a view into the line read).
-struct toclinerec {
+struct tTocLine {
   TopicLink Link;
-  bool Unreadable = false;
+  bool NotALink = false;
   std::string_view Shown;
 };
-toclinerec ParseTocLink(std::string_view line);
+tTocLine ParseTocLink(std::string_view line);

@@ -27,7 +27,7 @@ Lines DocumentLines(tTxtFile& doc) {
 
 const char kScript[] = "<script type=\"text/javascript\">";
 
-struct TocCase {
+struct tTocCase {
   const char* name;
   Lines toc;
   Lines topics;         // empty: no document expected
@@ -35,7 +35,7 @@ struct TocCase {
 };
 
 TEST(ReadTopicLines, CutsTheTocDownToItsTopicLines) {
-  const TocCase cases[] = {
+  const tTocCase cases[] = {
       {"example set",
        {"<html><head><title>Contents</title></head>", "<body>",
         "<ul id=\"expand1\" class=\"tree\">",
@@ -84,7 +84,7 @@ TEST(ReadTopicLines, CutsTheTocDownToItsTopicLines) {
        "No topics found in toc.htm\n"},
       {"an empty file", {}, {}, "No topics found in toc.htm\n"},
   };
-  for (const TocCase& c : cases) {
+  for (const tTocCase& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
@@ -109,7 +109,7 @@ TEST(ReadTopicLines, ReadsTheTocInEachTextForm) {
       "<ul id=\"expand\">\r\n<li><a href=\"\xE8\xA1\xA8.htm\">\xE8\xA1\xA8</a></li>\r\n"
       "<a href=\"b.htm\">B</a>\n";
   const Lines topics = {"<a href=\"\xE8\xA1\xA8.htm\">\xE8\xA1\xA8</a>", "<a href=\"b.htm\">B</a>"};
-  struct Case {
+  struct tCase {
     const char* name;
     std::string bytes;
     Lines topics;  // empty: no document expected
@@ -129,7 +129,7 @@ TEST(ReadTopicLines, ReadsTheTocInEachTextForm) {
        {},
        "@toc.htm is not a text file.\n"},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
@@ -160,7 +160,7 @@ TEST(ReadTopicLines, ReportsAMissingToc) {
   EXPECT_EQ(console.Reads, 0);
 }
 
-struct LinkCase {
+struct tLinkCase {
   std::string line;
   std::string href;
   std::string title;
@@ -168,7 +168,7 @@ struct LinkCase {
 };
 
 TEST(ParseTocLink, ReadsOneTopicLine) {
-  const LinkCase cases[] = {
+  const tLinkCase cases[] = {
       {"<a href=\"b.htm#part2\">Part 2</a>", "b.htm#part2", "Part 2", ""},
       {"<a href=\"a.htm\" title=\"A tip\">Topic A</a>", "a.htm", "Topic A", ""},
       {"<a href='javascript:toggle(1)'><img src=\"plus.gif\"></a><a href=\"intro.htm\">"
@@ -190,14 +190,14 @@ TEST(ParseTocLink, ReadsOneTopicLine) {
        "not <a href=>: \"<a href='javascript:toggle(2)'>open\""},
       {"<a href='javascript:t()'></a><b>x</b>", "", "", "not <a href=>: \"<b>x</b>\""},
   };
-  for (const LinkCase& c : cases) {
+  for (const tLinkCase& c : cases) {
     SCOPED_TRACE(c.line);
     tFakeConsole console;
-    const toclinerec read = ParseTocLink(c.line);
+    const tTocLine read = ParseTocLink(c.line);
     EXPECT_EQ(read.Link.Href, c.href);
     EXPECT_EQ(read.Link.Title, c.title);
-    EXPECT_EQ(read.Unreadable, !c.message.empty());
-    if (read.Unreadable) {
+    EXPECT_EQ(read.NotALink, !c.message.empty());
+    if (read.NotALink) {
       EXPECT_EQ("not <a href=>: \"" + std::string(read.Shown) + "\"", c.message);
     }
     EXPECT_EQ(console.Out, "");  // the walk tells the user, not the reader

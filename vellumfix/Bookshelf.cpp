@@ -33,7 +33,7 @@ bool TrimmedIs(const tTxtFile& page, std::string_view text) {
 void SplitGluedTablesHere(tTxtFile& page) {
   int32_t parts = 0;
   for (; Contains(kGluedTable, page.LineRef()); ++parts)
-    page.SplitLine(static_cast<size_t>(OneBasedPos(kGluedTable, page.LineRef())));
+    page.SplitLine(page.LineRef().find(kGluedTable) + 1);  // after the glued ">"
   for (; parts > 0; --parts) page.PrevLine();
 }
 
@@ -49,9 +49,9 @@ void SplitGluedTablesAhead(tTxtFile& page, int32_t lines) {
 void DropSpacerAfterTableEnd(tTxtFile& page) {
   if (!page.NextLine()) return;
   if (page.LineRef() == kBodySpacer && page.NextLine()) {
-    bool tableFollows = BeginsWith("<table ", page.LineRef());
-    if (BeginsWith("</div", page.LineRef()) && page.NextLine()) {
-      tableFollows = BeginsWith("<table ", page.LineRef());
+    bool tableFollows = page.LineRef().starts_with("<table ");
+    if (page.LineRef().starts_with("</div") && page.NextLine()) {
+      tableFollows = page.LineRef().starts_with("<table ");
       page.PrevLine();
     }
     page.PrevLine();
@@ -66,7 +66,7 @@ void DropSpacerAfterTableEnd(tTxtFile& page) {
 // Passes 4 and 5: a line that begins with `fragment` becomes "</div>" and the rest of it;
 // the cursor is on "</div>". True when the line was split.
 bool SplitLeadingDivCloseHere(tTxtFile& page, std::string_view fragment) {
-  if (!BeginsWith(fragment, page.LineRef())) return false;
+  if (!page.LineRef().starts_with(fragment)) return false;
   page.SplitLine(sizeof kDivClose - 1);
   page.PrevLine();
   return true;
@@ -122,7 +122,7 @@ void MoveBlockBehindSiblings(tTxtFile& page) {
 
   while (page.FindNext(kDivClose)) {
     page.NextLine();
-    if (!BeginsWith("<div ", page.LineRef())) break;
+    if (!page.LineRef().starts_with("<div ")) break;
   }
   if (page.LineRef() == "</td>") {
     page.PrevLine();
@@ -168,7 +168,7 @@ void MoveIdBlocks(tTxtFile& page, bool dropMarkers) {
 
   page.GoTop();
   while (page.NextLine()) {
-    if (!BeginsWith(kShelfParagraph, page.LineRef())) {
+    if (!page.LineRef().starts_with(kShelfParagraph)) {
       if (dropMarkers) {
         const int32_t behind = page.LineNo() - unfiltered;
         page.SkipBack(behind + 1);
@@ -181,7 +181,7 @@ void MoveIdBlocks(tTxtFile& page, bool dropMarkers) {
     const strrec* paragraph = page.Current();
     page.SetMark();
     if (!page.NextLine()) continue;
-    if (!BeginsWith("<div id", page.LineRef())) {
+    if (!page.LineRef().starts_with("<div id")) {
       page.PrevLine();
       continue;
     }
@@ -193,7 +193,7 @@ void MoveIdBlocks(tTxtFile& page, bool dropMarkers) {
       movingFor = paragraph;
       moves = 0;
     }
-    if (BeginsWith("<div", page.LineRef()) && moves < moveLimit) {
+    if (page.LineRef().starts_with("<div") && moves < moveLimit) {
       ++moves;
       MoveBlockBehindSiblings(page);
     } else if (page.LineRef() == kAfterMarker) {
@@ -213,7 +213,7 @@ void MoveIdBlocks(tTxtFile& page, bool dropMarkers) {
 // the passes. Pass 2 looks at most three lines ahead, and only at lines that pass 1 has
 // made; passes 3 to 5 change a line only after pass 2 is done with it, and passes 6 and 7
 // delete only lines behind the walk. Pass 3 changes no byte that any other rule looks at.
-rewriteoutcome RunLinePasses(tTxtFile& page, tPassSet passes) {
+tRewriteOutcome RunLinePasses(tTxtFile& page, tPassSet passes) {
   const auto has = [passes](int pass) { return (passes & OnlyPass(pass)) != 0; };
   bool bodyFound = false;
   bool afterTableEnd = false;
@@ -240,15 +240,15 @@ rewriteoutcome RunLinePasses(tTxtFile& page, tPassSet passes) {
     }
     DropLinesBeforeEnds(page, passes);
   }
-  rewriteoutcome outcome;
+  tRewriteOutcome outcome;
   outcome.BodyMissing = has(2) && !bodyFound;
   return outcome;
 }
 
 }  // namespace
 
-rewriteoutcome RewriteBookshelfPage(tTxtFile& page, tPassSet passes) {
-  rewriteoutcome outcome;
+tRewriteOutcome RewriteBookshelfPage(tTxtFile& page, tPassSet passes) {
+  tRewriteOutcome outcome;
   if (passes & PassesFromTo(1, 7)) outcome = RunLinePasses(page, passes);
   if (passes & OnlyPass(8)) {
     MoveIdBlocks(page, (passes & OnlyPass(9)) != 0);

@@ -16,7 +16,7 @@ constexpr tPassSet PassesFromTo(int first, int last) {
 constexpr tPassSet kAllPasses = PassesFromTo(1, 9);
 
 // What a rewrite found that its caller reports.
-struct rewriteoutcome {
+struct tRewriteOutcome {
   bool BodyMissing = false;  // pass 2 found no line from line 2 on that holds "<body"
 };
 
@@ -37,4 +37,4 @@ struct rewriteoutcome {
 //  8: "<div id" blocks right after a bookshelf paragraph move behind the sibling blocks
 //     that follow them, leaving marker lines that pass 9 removes.
 //  9: every line holding one of the marker texts goes.
-rewriteoutcome RewriteBookshelfPage(tTxtFile& page, tPassSet passes = kAllPasses);
+tRewriteOutcome RewriteBookshelfPage(tTxtFile& page, tPassSet passes = kAllPasses);

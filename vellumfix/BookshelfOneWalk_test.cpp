@@ -18,7 +18,7 @@
 #include "TestUtil.h"
 
 // The pages compiled into the test (BookshelfPages.cpp, made by cmake/EmbedBytes.cmake).
-extern const embeddedrec kPageFixtures[];
+extern const tEmbeddedBytes kPageFixtures[];
 extern const size_t kPageFixturesCount;
 
 namespace {
@@ -53,10 +53,10 @@ struct tOutcome {
   bool bodyMissing;
 };
 
-using tRewrite = rewriteoutcome (*)(tTxtFile&, tPassSet);
+using tRewrite = tRewriteOutcome (*)(tTxtFile&, tPassSet);
 
 tOutcome Run(tRewrite rewrite, tPassSet passes, tTxtFile& page) {
-  const rewriteoutcome outcome = rewrite(page, passes);
+  const tRewriteOutcome outcome = rewrite(page, passes);
   EXPECT_TRUE(page.ChainIsSound());
   return {DocLines(page), outcome.BodyMissing};
 }
@@ -86,13 +86,13 @@ bool SameOnPage(const tLines& page) {
   return true;
 }
 
-const embeddedrec* FixtureNamed(std::string_view name) {
+const tEmbeddedBytes* FixtureNamed(std::string_view name) {
   for (size_t i = 0; i < kPageFixturesCount; ++i)
     if (name == kPageFixtures[i].Name) return &kPageFixtures[i];
   return nullptr;
 }
 
-std::string BytesOf(const embeddedrec& page) {
+std::string BytesOf(const tEmbeddedBytes& page) {
   return std::string(reinterpret_cast<const char*>(page.Bytes), page.Size);
 }
 
@@ -103,15 +103,15 @@ TEST(BookshelfOneWalk, SavesTheSameBytesOnEveryKnownPage) {
   const plat::tDirectory folder(dir.Path());
   size_t pages = 0;
   for (size_t i = 0; i < kPageFixturesCount; ++i) {
-    const embeddedrec& fixture = kPageFixtures[i];
-    if (EndsWith(".expected", fixture.Name)) continue;
+    const tEmbeddedBytes& fixture = kPageFixtures[i];
+    if (std::string_view(fixture.Name).ends_with(".expected")) continue;
     SCOPED_TRACE(fixture.Name);
     std::string saved[2];
     for (int k = 0; k < 2; ++k) {
       WriteFileBytes(dir.Path() + "page.html", BytesOf(fixture));
       tTxtFile page;
       ASSERT_EQ(page.LoadBeneath(folder, "page.html"), plat::tOpenResult::Opened);
-      const rewriteoutcome outcome =
+      const tRewriteOutcome outcome =
           (k == 0 ? ReferenceRewrite : RewriteBookshelfPage)(page, kAllPasses);
       page.Save();
       saved[k] = ReadFileBytes(page.FileName) + (outcome.BodyMissing ? "\nno body" : "");
@@ -136,8 +136,8 @@ TEST(BookshelfOneWalk, EveryPassAgreesOnKnownPages) {
 }
 
 TEST(BookshelfOneWalk, GeneratedPageComesOutAsExpected) {
-  const embeddedrec* page = FixtureNamed("bench");
-  const embeddedrec* expected = FixtureNamed("bench.expected");
+  const tEmbeddedBytes* page = FixtureNamed("bench");
+  const tEmbeddedBytes* expected = FixtureNamed("bench.expected");
   ASSERT_TRUE(page && expected);
   tScopedTempDir dir;
   WriteFileBytes(dir.Path() + "bookshelf.html", BytesOf(*page));

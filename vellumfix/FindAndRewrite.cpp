@@ -24,11 +24,11 @@ bool HasTidiedMark(tTxtFile& page) {
 
 }  // namespace
 
-rewritetally FindAndRewriteBookshelf(const std::string& location, bool waitForEnter, bool once) {
+tRewriteTally FindAndRewriteBookshelf(const std::string& location, bool waitForEnter, bool once) {
   tProblems problems(waitForEnter);
   std::string dir = location;
   std::string pattern;
-  if (EndsWith(".html", dir) || EndsWith(".htm", dir)) {
+  if (dir.ends_with(".html") || dir.ends_with(".htm")) {
     pattern = dir;
   } else {
     dir = plat::WithTrailingSep(dir);
@@ -40,7 +40,7 @@ rewritetally FindAndRewriteBookshelf(const std::string& location, bool waitForEn
   const std::vector<std::string> names = plat::ListDirectory(pattern);
   if (names.empty()) {
     problems.ReportAndWait("Error: No input file[s] found in " + dir);
-    rewritetally none;
+    tRewriteTally none;
     none.Problems = problems.Total();
     return none;
   }
@@ -55,7 +55,7 @@ rewritetally FindAndRewriteBookshelf(const std::string& location, bool waitForEn
   // as well.
   const plat::tDirectory folder(folderPath);
   RemoveLeftoverTempFiles(folder, "");
-  rewritetally tally;
+  tRewriteTally tally;
   tally.Listed = true;
   tally.Location = dir;
   tTxtFile page;

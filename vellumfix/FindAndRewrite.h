@@ -12,7 +12,7 @@
 // page that cannot be read and a page that leads out of its folder are each reported in one
 // line followed by a pause, and such a page is left as it is. A failed save throws
 // tFatalError.
-struct rewritetally {
+struct tRewriteTally {
   int Rewritten = 0;
   int Current = 0;       // with `once`: pages tidied before, left as they are
   int Skipped = 0;       // pages that could not be read or lead out of their folder
@@ -27,5 +27,5 @@ inline constexpr std::string_view kTidiedMark = "<!-- tidied by vellumfix -->";
 // `waitForEnter` is off in a build script's run, which never stops for a person. With
 // `once`, a page that holds the line kTidiedMark is left as it is (counted as current), and
 // every page rewritten gets that line at its end, so that a second run changes nothing.
-rewritetally FindAndRewriteBookshelf(const std::string& location, bool waitForEnter = true,
-                                     bool once = false);
+tRewriteTally FindAndRewriteBookshelf(const std::string& location, bool waitForEnter = true,
+                                      bool once = false);

@@ -25,7 +25,7 @@ TEST(FindAndRewriteBookshelfPosix, LinkedPageIsFollowedOnlyWithinItsFolder) {
   {
     tFakeConsole console;
     console.Input = {""};
-    const rewritetally tally = FindAndRewriteBookshelf(folder);
+    const tRewriteTally tally = FindAndRewriteBookshelf(folder);
     EXPECT_EQ(console.Out, "Error: " + folder + "bookshelf.html leads outside " + folder + "\n");
     EXPECT_EQ(console.Reads, 1);
     EXPECT_EQ(tally.Rewritten, 0);

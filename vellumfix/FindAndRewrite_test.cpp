@@ -81,7 +81,7 @@ TEST(FindAndRewriteBookshelf, EveryNameThatIsBookshelfInAnyCaseIsRewritten) {
   WriteFileBytes(temp.Path() + "BOOKSHELF.html", kPage);
   const std::vector<std::string> names = NamesIn(temp.Path());
   tFakeConsole console;
-  const rewritetally tally = FindAndRewriteBookshelf(temp.Path());
+  const tRewriteTally tally = FindAndRewriteBookshelf(temp.Path());
   EXPECT_EQ(console.Out, "");
   EXPECT_EQ(tally.Rewritten, static_cast<int>(names.size()));
   for (const std::string& name : names)
@@ -156,7 +156,7 @@ TEST(FindAndRewriteBookshelf, UnreadablePageIsReportedAndLeftAlone) {
 // A bookshelf page in UTF-16 is rewritten as its UTF-8 twin is, and stays in its form; one
 // with NUL bytes and no UTF-16 mark is no text, reported and left alone.
 TEST(FindAndRewriteBookshelf, TheFormsOfAPage) {
-  struct Case {
+  struct tCase {
     const char* name;
     std::string before, after;
     std::string message;  // "@" stands for the page's path
@@ -168,13 +168,13 @@ TEST(FindAndRewriteBookshelf, TheFormsOfAPage) {
       {"UTF-16 without its mark", EncodeUtf16(kPage, tTextForm::Utf16Le).substr(2),
        EncodeUtf16(kPage, tTextForm::Utf16Le).substr(2), "@ is not a text file.\n"},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir temp;
     const std::string page = temp.Path() + "bookshelf.html";
     WriteFileBytes(page, c.before);
     tFakeConsole console;
-    const rewritetally tally = FindAndRewriteBookshelf(temp.Path());
+    const tRewriteTally tally = FindAndRewriteBookshelf(temp.Path());
     std::string message = c.message;
     if (!message.empty()) message = page + message.substr(1);
     EXPECT_EQ(console.Out, message);
@@ -258,12 +258,12 @@ TEST(FindAndRewriteBookshelf, OnceTidiesAPageOnce) {
   ASSERT_NE(ReadFileBytes(path), once) << "a second default run changes nothing here";
 
   WriteFileBytes(path, page);
-  rewritetally first = FindAndRewriteBookshelf(temp.Path(), false, true);
+  tRewriteTally first = FindAndRewriteBookshelf(temp.Path(), false, true);
   EXPECT_EQ(ReadFileBytes(path), once + std::string(kTidiedMark) + "\r\n");
   EXPECT_EQ(first.Rewritten, 1);
   EXPECT_EQ(first.Current, 0);
   const std::string marked = ReadFileBytes(path);
-  rewritetally second = FindAndRewriteBookshelf(temp.Path(), false, true);
+  tRewriteTally second = FindAndRewriteBookshelf(temp.Path(), false, true);
   EXPECT_EQ(ReadFileBytes(path), marked);
   EXPECT_EQ(second.Rewritten, 0);
   EXPECT_EQ(second.Current, 1);

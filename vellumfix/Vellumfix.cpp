@@ -6,7 +6,7 @@
 #include "FindAndRewrite.h"
 #include "Problems.h"
 
-std::vector<optionrec> VellumfixOptions(vellumswitchrec& switches) {
+std::vector<optionrec> VellumfixOptions(tVellumSwitches& switches) {
   return {
       {"dir", {"-dir", "-path"}, true, "", false, nullptr},
       // Stored as typed; nothing reads it.
@@ -46,7 +46,7 @@ tParserSettings VellumfixParserSettings() {
   return settings;
 }
 
-std::string NothingRewrittenLine(const rewritetally& tally) {
+std::string NothingRewrittenLine(const tRewriteTally& tally) {
   std::string line = "Error: No bookshelf.html found in " + tally.Location;
   if (!tally.NearMiss.empty()) line += " (" + tally.NearMiss + " is not rewritten)";
   return line;
@@ -63,7 +63,7 @@ int VellumfixMain(const std::string& commandLine) {
   const tParserSettings settings = VellumfixParserSettings();
   if (info == tInfoRequest::Help) return WriteHelp(settings);
 
-  vellumswitchrec switches;
+  tVellumSwitches switches;
   std::vector<optionrec> table = VellumfixOptions(switches);
   const tParseResult parsed = TakeOptions(tokens, table, settings);
   const bool strict = switches.Strict;
@@ -71,7 +71,7 @@ int VellumfixMain(const std::string& commandLine) {
   // before -strict on the command line.
   tProblems commandProblems(!strict);
   ReportParse(parsed, settings, commandProblems);
-  rewritetally tally;
+  tRewriteTally tally;
   if (!parsed.ErrorFlag) tally = FindAndRewriteBookshelf(table[0].OptValue, !strict, switches.Once);
   if (!strict) return 0;
 

@@ -105,7 +105,7 @@ TEST(VellumfixMain, HelpAndVersionAloneOnTheCommandLine) {
       continue;
     }
     ASSERT_TRUE(console.Out.starts_with(kBanner + kUsage)) << console.Out;
-    vellumswitchrec switches;
+    tVellumSwitches switches;
     EXPECT_EQ(HelpTextFaults(console.Out, VellumfixOptions(switches)), "");
   }
 }

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-struct embeddedrec {
+struct tEmbeddedBytes {
   const char* Name;
   const unsigned char* Bytes;  // followed by a zero byte that Size leaves out
   size_t Size;

@@ -209,7 +209,7 @@ void RemoveFilesBeneath(const tDirectory& dir, const std::string& relFolder,
 // Why a file beneath a directory could not be opened for reading. Unresolved: the system
 // could not say where the file really lies (Windows: its final path), so whether it is
 // beneath the directory is not known; tInputFile::OpenError says why.
-enum class tOpenResult { Opened, Missing, Outside, Unreadable, Unresolved };
+enum class tOpenResult { Opened, NoFile, Outside, Unreadable, Unresolved };
 
 // A file opened for reading. Read gives the number of bytes read, 0 at the end, -1 on error;
 // sizes are 64 bits on both builds (a read may give fewer bytes than asked, as the system's
@@ -222,7 +222,7 @@ class tInputFile {
   tInputFile& operator=(const tInputFile&) = delete;
   bool Open(const std::string& path);
   // Opens the regular file `relPath` beneath `dir` and, when it opens, says in `spot` where
-  // it is. Missing also stands for a folder and for a link that leads nowhere; Outside for a
+  // it is. NoFile: nothing of that name, a folder, or a link that leads nowhere; Outside for a
   // file that lies outside `dir`; Unreadable for any other entry (a FIFO, a device) and for
   // a file the system will not open.
   tOpenResult OpenBeneath(const tDirectory& dir, const std::string& relPath, tFileSpot& spot);

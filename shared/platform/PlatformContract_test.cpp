@@ -81,7 +81,7 @@ TEST_F(tBeneath, LinksOutAreRefusedAndLinksInsideFollowed) {
   } cases[] = {
       {"a page that leads out", "x.htm", "../outside/x.htm", false, "x.htm", R::Outside, ""},
       {"a folder that leads out", "sub", "../outside", true, "sub/x.htm", R::Outside, ""},
-      {"a link out to nothing", "gone.htm", "../outside/none.htm", false, "gone.htm", R::Missing,
+      {"a link out to nothing", "gone.htm", "../outside/none.htm", false, "gone.htm", R::NoFile,
        ""},
       {"a page inside", "alias.htm", "real/in.htm", false, "alias.htm", R::Opened, "real/in.htm"},
       {"a folder inside", "docs", "real", true, "docs/in.htm", R::Opened, "real/in.htm"},
@@ -139,7 +139,7 @@ TEST_F(tBeneath, OnlyRegularFilesAreRead) {
     bool (*Make)(const std::string&);
     R Result;
   } cases[] = {
-      {"a folder named like a page", "dir.htm", folder, R::Missing},
+      {"a folder named like a page", "dir.htm", folder, R::NoFile},
       {"a FIFO", "fifo.htm", MakeFifo, R::Unreadable},
       {"a device name with an extension", "con.htm", nothing, R::Unreadable},
       {"a device name", "NUL", nothing, R::Unreadable},

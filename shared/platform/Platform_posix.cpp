@@ -563,12 +563,12 @@ tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& re
   struct stat st {};
   if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     ::close(fd);
-    return S_ISDIR(st.st_mode) ? tOpenResult::Missing : tOpenResult::Unreadable;
+    return S_ISDIR(st.st_mode) ? tOpenResult::NoFile : tOpenResult::Unreadable;
   }
   if (fd < 0) {
     const int err = errno;
     // Where the path leads as the system resolves it decides between the messages.
-    if (!FileExists(dir.Path() + relPath)) return tOpenResult::Missing;
+    if (!FileExists(dir.Path() + relPath)) return tOpenResult::NoFile;
     return err == EXDEV ? tOpenResult::Outside : tOpenResult::Unreadable;
   }
   handle_ = fd;

@@ -4,7 +4,7 @@
 #include "EmbeddedBytes.h"
 #include "Platform.h"
 
-extern const embeddedrec kResources[];
+extern const tEmbeddedBytes kResources[];
 extern const size_t kResourcesCount;
 
 namespace plat {

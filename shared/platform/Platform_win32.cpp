@@ -618,7 +618,7 @@ tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& re
     const DWORD err = GetLastError();
     const bool missing =
         err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME;
-    return missing ? tOpenResult::Missing : tOpenResult::Unreadable;
+    return missing ? tOpenResult::NoFile : tOpenResult::Unreadable;
   }
   handle_ = reinterpret_cast<intptr_t>(h);
   BY_HANDLE_FILE_INFORMATION info;
@@ -626,7 +626,7 @@ tOpenResult tInputFile::OpenBeneath(const tDirectory& dir, const std::string& re
   std::wstring rel;
   tOpenResult result = tOpenResult::Opened;
   if (disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    result = tOpenResult::Missing;  // a folder, as on POSIX
+    result = tOpenResult::NoFile;  // a folder, as on POSIX
   } else if (!disk) {
     result = tOpenResult::Unreadable;  // a device or a pipe
   } else {

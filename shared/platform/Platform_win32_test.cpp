@@ -171,7 +171,7 @@ std::string MakeLink(const std::string& target, const std::string& link, bool fo
 // within two seconds. Held longer, the save ends with a message that says so and the page
 // keeps its bytes and attributes; so it does when the refusal is all there is to see.
 TEST(ReplacementFileWin32, APageHeldOpenIsWaitedForAWhile) {
-  struct Case {
+  struct tCase {
     const char* name;
     DWORD holdMs;  // 0: no program; the move fails with a sharing violation every time
     bool saved;
@@ -184,7 +184,7 @@ TEST(ReplacementFileWin32, APageHeldOpenIsWaitedForAWhile) {
   std::string program = HOLD_OPEN_EXE;
   if (program[0] == '/') program = "Z:" + program;
   std::replace(program.begin(), program.end(), '/', '\\');
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     const std::string path = dir.Path() + "page.htm", ready = dir.Path() + "ready";

@@ -81,7 +81,7 @@ class tParser {
 
  private:
   void Take(const std::string& t) {
-    bool dash = BeginsWith("-", t);
+    bool dash = t.starts_with("-");
     if (pending_ && !dash) {
       pending_->OptValue = t;
       pending_->OptGiven = true;

@@ -15,7 +15,7 @@ static std::string Split(const std::string& text) {
 }
 
 TEST(SplitParams, TokenizesCommandLines) {
-  struct Case {
+  struct tCase {
     const char* text;
     const char* tokens;
   } cases[] = {
@@ -38,7 +38,7 @@ TEST(SplitParams, TokenizesCommandLines) {
       {"\"C:\\Program Files\\navstamp.exe\" -y", "[C:\\Program Files\\navstamp.exe][-y]"},
       {"'\"'", "[\"]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Split(c.text), c.tokens) << c.text;
+  for (const tCase& c : cases) EXPECT_EQ(Split(c.text), c.tokens) << c.text;
 }
 
 namespace {
@@ -71,7 +71,7 @@ tParseResult TakeAndReport(const tTokenList& tokens, std::vector<optionrec>& tab
 }  // namespace
 
 TEST(ParseOptions, MessagesValuesAndOrder) {
-  struct Case {
+  struct tCase {
     const char* line;
     const char* out;
     const char* dir;
@@ -101,7 +101,7 @@ TEST(ParseOptions, MessagesValuesAndOrder) {
        "Error: -dir parameter used without a value.\n",
        "", "ENU", false, true, true},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     tFakeConsole console;
     tTable t;
     tTokenList tokens;
@@ -163,7 +163,7 @@ TEST(CommandTokens, DropsTheProgramPath) {
 }
 
 TEST(InfoRequestOf, OnlyALoneHelpOrVersionWord) {
-  struct Case {
+  struct tCase {
     const char* line;
     tInfoRequest request;
   } cases[] = {
@@ -182,7 +182,7 @@ TEST(InfoRequestOf, OnlyALoneHelpOrVersionWord) {
       {"--help --help", tInfoRequest::None},
       {"--version --help", tInfoRequest::None},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     tTokenList tokens;
     SplitParams(c.line, tokens);
     EXPECT_EQ(InfoRequestOf(tokens), c.request) << c.line;

@@ -34,11 +34,11 @@ std::string EachLineWithCrLf(const std::string& bytes) {
 }
 
 TEST(ForEachFileLine, FollowsTheLoadRules) {
-  struct Case {
+  struct tCase {
     std::string bytes;
     Lines lines;
   };
-  const Case cases[] = {
+  const tCase cases[] = {
       {"", {}},
       {"\n", {""}},
       {"a", {"a"}},
@@ -55,7 +55,7 @@ TEST(ForEachFileLine, FollowsTheLoadRules) {
       {"\x1A\x1A\n", {"\x1A\x1A"}},
       {"\x1A\na", {"\x1A", "a"}},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     Lines lines;
     ForEachFileLine(c.bytes, [&](std::string_view line) { lines.emplace_back(line); });
     EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.bytes);

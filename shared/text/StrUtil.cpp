@@ -4,30 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-bool BeginsWith(std::string_view prefix, std::string_view text) {
-  // Most lines differ from the prefix at their first byte: that test costs no call.
-  if (prefix.empty()) return true;
-  return text.size() >= prefix.size() && text[0] == prefix[0] &&
-         std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
-
-bool EndsWith(std::string_view suffix, std::string_view text) {
-  if (text.size() < suffix.size()) return false;
-  return text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::string TailFrom(std::string_view text, int pos) {
-  if (pos < 1) pos = 1;
-  if (static_cast<size_t>(pos) > text.size()) return std::string();
-  return std::string(text.substr(pos - 1));
-}
-
-int OneBasedPos(std::string_view fragment, std::string_view text) {
-  if (fragment.empty()) return 0;
-  size_t at = text.find(fragment);
-  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
-}
-
 // How often a byte turns up in a page: letters and blanks in every word, markup bytes in
 // every tag, and the rest (digits, capitals, other signs) seldom. A table, since the
 // searches ask at every line.

@@ -1,24 +1,11 @@
-// Small byte-string helpers: prefix/suffix tests, tails, trimming, ASCII case folding and
-// numbers grouped by thousands.
-// OneBasedPos and TailFrom count positions from 1, with 0 for "not found"; ZeroBasedFind
-// gives offsets from 0, with npos for "not found".
+// Small byte-string helpers: searches, trimming, ASCII case folding and numbers grouped by
+// thousands. Prefixes and suffixes are std::string_view's starts_with and ends_with.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-// True when `text` begins with `prefix` (exact, case-sensitive).
-bool BeginsWith(std::string_view prefix, std::string_view text);
-// True when `text` ends with `suffix` (exact, case-sensitive).
-bool EndsWith(std::string_view suffix, std::string_view text);
-// The part of `text` from 1-based `pos` to its end; empty past the end. A position below 1
-// is taken as 1.
-std::string TailFrom(std::string_view text, int pos);
-
-// 1-based position of the first occurrence of `fragment` in `text`, 0 when absent or when
-// `fragment` is empty.
-int OneBasedPos(std::string_view fragment, std::string_view text);
 // The offset (from 0) of the first occurrence of `fragment` in `text` at or after `from`;
 // npos when there is none. An empty fragment occurs nowhere.
 size_t ZeroBasedFind(std::string_view fragment, std::string_view text, size_t from = 0);

@@ -13,7 +13,7 @@ std::string Bytes(std::initializer_list<int> values) {
 }  // namespace
 
 TEST(TextForm, FormOfBytes) {
-  struct Case {
+  struct tCase {
     std::string bytes;
     tTextForm form;
   } cases[] = {
@@ -36,7 +36,7 @@ TEST(TextForm, FormOfBytes) {
       {Bytes({0xFF, 0xFE, '<', 0, 'a'}), tTextForm::NotText},
       {"\xFF", tTextForm::Bytes},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     EXPECT_EQ(TextFormOf(c.bytes), c.form) << testing::PrintToString(c.bytes);
   }
 }
@@ -44,7 +44,7 @@ TEST(TextForm, FormOfBytes) {
 // Decoding and encoding again gives the file's bytes, whatever units it holds; the text is
 // the characters in UTF-8.
 TEST(TextForm, Utf16RoundTrip) {
-  struct Case {
+  struct tCase {
     std::string le;  // the file in UTF-16 LE, mark included
     std::string text;
   } cases[] = {
@@ -60,7 +60,7 @@ TEST(TextForm, Utf16RoundTrip) {
       {Bytes({0xFF, 0xFE, 0x00, 0xDE}), "\xED\xB8\x80"},
       {Bytes({0xFF, 0xFE, 0x00, 0xDE, 0x3D, 0xD8}), "\xED\xB8\x80\xED\xA0\xBD"},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     std::string be = c.le;
     for (size_t i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
     std::string text;

@@ -13,7 +13,7 @@ using Lines = std::vector<std::string>;
 
 // What a file's bytes load as, and what saving that document writes.
 TEST(TxtFileLoad, LinesFromBytes) {
-  struct Case {
+  struct tCase {
     std::string bytes;
     Lines lines;
     std::string saved;
@@ -38,7 +38,7 @@ TEST(TxtFileLoad, LinesFromBytes) {
   tScopedTempDir dir;
   const plat::tDirectory folder(dir.Path());
   std::string path = dir.Path() + "page.htm";
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     WriteFileBytes(path, c.bytes);
     tTxtFile d;
     EXPECT_EQ(d.LoadBeneath(folder, "page.htm"), plat::tOpenResult::Opened);
@@ -82,7 +82,7 @@ TEST(TxtFileLoad, Utf16File) {
 // The 64000-byte read blocks must not show in the result.
 TEST(TxtFileLoad, BlockBoundaries) {
   const size_t kBlock = 64000;
-  struct Case {
+  struct tCase {
     const char* name;
     std::string bytes;
     Lines lines;
@@ -108,7 +108,7 @@ TEST(TxtFileLoad, BlockBoundaries) {
   };
   tScopedTempDir dir;
   std::string path = dir.Path() + "big.htm";
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     WriteFileBytes(path, c.bytes);
     tTxtFile d;
     EXPECT_TRUE(d.Load(path));

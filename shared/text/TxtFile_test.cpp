@@ -55,7 +55,7 @@ TEST(TxtFile, InsertLine) {
 
 // One deletion from a given line of L1..L4: the lines left, the current line and LineNo.
 TEST(TxtFile, Deletions) {
-  struct Case {
+  struct tCase {
     const char* name;
     int from;
     void (*op)(tTxtFile&);
@@ -101,7 +101,7 @@ TEST(TxtFile, Deletions) {
       {"DeleteToEnd on 2", 2, [](tTxtFile& d) { d.DeleteToEnd(); }, {"L1", ""}, "", 2},
       {"DeleteToEnd on 4", 4, [](tTxtFile& d) { d.DeleteToEnd(); }, {"L1", "L2", "L3", ""}, "", 4},
   };
-  for (const Case& c : cases) {
+  for (const tCase& c : cases) {
     tTxtFile d;
     FillDoc(d, {"L1", "L2", "L3", "L4"});
     At(d, c.from);

@@ -39,7 +39,7 @@ void MoveBlockBehindSiblings(tTxtFile& page) {
 
   while (page.FindNext(kDivClose)) {
     page.NextLine();
-    if (!BeginsWith("<div ", page.LineRef())) break;
+    if (!page.LineRef().starts_with("<div ")) break;
   }
   if (page.LineRef() == "</td>") {
     page.PrevLine();
@@ -57,9 +57,9 @@ void SplitGluedTables(tTxtFile& page) {
   page.GoTop();
   while (page.FindNext("><table")) {
     std::string t = page.GetLine();
-    int p = OneBasedPos("><table", t);
+    const size_t p = t.find("><table") + 1;
     page.SetLine(std::string_view(t).substr(0, p));
-    page.InsertLine(TailFrom(t, p + 1));
+    page.InsertLine(t.substr(p));
     page.BackTwo();
   }
   page.GoTop();
@@ -76,16 +76,16 @@ bool RemoveSpacersBetweenTables(tTxtFile& page) {
     page.NextLine();
     if (page.LineRef() == kBodySpacer) {
       page.NextLine();
-      if (BeginsWith("</div", page.LineRef())) {
+      if (page.LineRef().starts_with("</div")) {
         page.NextLine();
-        if (BeginsWith("<table ", page.LineRef())) {
+        if (page.LineRef().starts_with("<table ")) {
           page.SkipBack(2);
           page.DeleteLines(1);
           page.SkipBack(1);
         } else {
           page.SkipBack(3);
         }
-      } else if (BeginsWith("<table ", page.LineRef())) {
+      } else if (page.LineRef().starts_with("<table ")) {
         page.SkipBack(1);
         page.DeleteLines(1);
         page.SkipBack(1);
@@ -116,8 +116,8 @@ void SplitLeadingDivClose(tTxtFile& page, std::string_view fragment) {
   page.GoTop();
   while (page.FindNext(fragment)) {
     const std::string line = page.GetLine();
-    if (!BeginsWith(fragment, line)) continue;
-    page.SetLine(TailFrom(line, 7));
+    if (!line.starts_with(fragment)) continue;
+    page.SetLine(line.substr(6));
     page.PrevLine();
     page.InsertLine(kDivClose);
   }
@@ -157,11 +157,11 @@ void MoveIdBlocksBehindSiblings(tTxtFile& page) {
 
   page.GoTop();
   while (page.FindNext(kShelfParagraph)) {
-    if (!BeginsWith(kShelfParagraph, page.LineRef())) continue;
+    if (!page.LineRef().starts_with(kShelfParagraph)) continue;
     const strrec* paragraph = page.Current();
     page.SetMark();
     if (!page.NextLine()) continue;
-    if (!BeginsWith("<div id", page.LineRef())) {
+    if (!page.LineRef().starts_with("<div id")) {
       page.PrevLine();
       continue;
     }
@@ -173,7 +173,7 @@ void MoveIdBlocksBehindSiblings(tTxtFile& page) {
       movingFor = paragraph;
       moves = 0;
     }
-    if (BeginsWith("<div", page.LineRef()) && moves < moveLimit) {
+    if (page.LineRef().starts_with("<div") && moves < moveLimit) {
       ++moves;
       MoveBlockBehindSiblings(page);
     } else if (page.LineRef() == kAfterMarker) {
@@ -196,8 +196,8 @@ void RemoveMarkerLines(tTxtFile& page) {
 
 }  // namespace
 
-rewriteoutcome ReferenceRewrite(tTxtFile& page, tPassSet passes) {
-  rewriteoutcome outcome;
+tRewriteOutcome ReferenceRewrite(tTxtFile& page, tPassSet passes) {
+  tRewriteOutcome outcome;
   const auto has = [passes](int pass) { return (passes & OnlyPass(pass)) != 0; };
   if (has(1)) SplitGluedTables(page);
   if (has(2)) outcome.BodyMissing = !RemoveSpacersBetweenTables(page);

@@ -10,7 +10,7 @@
 #include "TxtFile.h"
 
 // Runs the passes of `passes` on `page` one after the other, each in a walk of its own.
-rewriteoutcome ReferenceRewrite(tTxtFile& page, tPassSet passes = kAllPasses);
+tRewriteOutcome ReferenceRewrite(tTxtFile& page, tPassSet passes = kAllPasses);
 
 // Two steps of the passes as first written, on the document's public operations (the
 // program's fused walks need neither):

@@ -10,8 +10,8 @@
 #include "TocReader.h"
 
 inline bool StampPageAlone(const std::string& helpDir, const std::string& href,
-                           const TopicLink& next, const TopicLink& prev, const navtextrec& texts) {
+                           const TopicLink& next, const TopicLink& prev, const tNavText& texts) {
   tProblems problems;
   tStampRun run(helpDir, {}, problems);
-  return run.Stamp(href, next, prev, texts) != tStampOutcome::Skipped;
+  return run.StampPage(href, next, prev, texts) != tStampOutcome::Skipped;
 }
