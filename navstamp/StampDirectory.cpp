@@ -1,3 +1,5 @@
+// The run over a help set: images first, then the reading order, then the walk that hands
+// each topic and its neighbours to the stamp run, with progress, stops and the summary.
 #include "StampDirectory.h"
 
 #include <memory>
@@ -19,7 +21,7 @@ namespace {
 
 // A line that is neither a link nor table markup is reported when the walk reaches it, and
 // one line of input is read and discarded so that the user can take note before going on.
-void ReportUnreadable(const tTocEntry& entry, tProblems& problems) {
+void ReportNotALink(const tTocEntry& entry, tProblems& problems) {
   if (entry.Read.NotALink) {
     problems.ReportAndWait("not <a href=>: \"" + std::string(entry.Read.Shown) + "\"");
   }
@@ -97,10 +99,10 @@ tStampTally StampDirectory(std::string helpDir, const tNavText& texts,
   // comes before the page of the entry above it is stamped.
   TopicLink prev;
   const tTocEntry* cur = &entries.front();
-  ReportUnreadable(*cur, problems);
+  ReportNotALink(*cur, problems);
   for (size_t i = 1; i < entries.size(); ++i) {
     const tTocEntry& next = entries[i];
-    ReportUnreadable(next, problems);
+    ReportNotALink(next, problems);
     if (next.Passed) {
       ++tally.Skipped;
       continue;

@@ -1,3 +1,5 @@
+// A stamp run's steps for one topic: open the page, check it or stamp it, and keep what
+// later pages need (the folders locked, the pages a restamp or a check has reached).
 #include "StampRun.h"
 
 #include "PageLinks.h"

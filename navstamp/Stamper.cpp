@@ -1,3 +1,5 @@
+// One opened page stamped: earlier tables out on a restamp, the new table placed by the
+// page's rules, and the page written as one block through its spot, unless unchanged.
 #include "Stamper.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// navstamp's entry point: the shell runs the driver and turns its end into the exit status.
 #include "Navstamp.h"
 #include "ProgramMain.h"
 

@@ -1,3 +1,5 @@
+// The nine passes of the bookshelf rewrite, each a rule on whole lines, run in one walk
+// over the page where a rule needs no look ahead.
 #include "Bookshelf.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// vellumfix's entry point: the shell runs the driver and turns its end into the exit status.
 #include "ProgramMain.h"
 #include "Vellumfix.h"
 
