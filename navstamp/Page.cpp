@@ -26,6 +26,18 @@ bool HoldsAnchor(std::string_view line) {
   }
   return false;
 }
+// The quoted value of an id attribute whose "=" stands at `eq` in `text`: "id" in any case
+// right before it, after a blank (or at the start of `text` when `startCounts`), the value
+// in double or single quotes. Empty when no such attribute stands there.
+std::string_view IdValueAt(std::string_view text, size_t eq, bool startCounts) {
+  if (eq < 2 || LowerAscii(text[eq - 2]) != 'i' || LowerAscii(text[eq - 1]) != 'd') return {};
+  if (eq > 2 ? !std::strchr(" \t\r\n", text[eq - 3]) : !startCounts) return {};
+  if (eq + 1 >= text.size() || (text[eq + 1] != '"' && text[eq + 1] != '\'')) return {};
+  const size_t close = text.find(text[eq + 1], eq + 2);
+  if (close == std::string_view::npos) return {};
+  return text.substr(eq + 2, close - eq - 2);
+}
+
 }  // namespace
 
 tPage::tPage(std::string_view text) : text_(text) {
@@ -256,13 +268,9 @@ bool tPage::BeginsIdTag(tLine line) const {
       tag.append(piece.substr(at, end == npos ? npos : end - at));
       if (end != npos) break;
     }
+    // After the tag's name and a blank, never the name itself.
     for (size_t hit = tag.find('=', 2); hit != npos; hit = tag.find('=', hit + 1)) {
-      if (LowerAscii(tag[hit - 2]) != 'i' || LowerAscii(tag[hit - 1]) != 'd') continue;
-      // After the tag's name and a blank, never the name itself.
-      if (hit < 3 || !std::strchr(" \t\r\n", tag[hit - 3])) continue;
-      if (hit + 3 >= tag.size() || (tag[hit + 1] != '"' && tag[hit + 1] != '\'')) continue;
-      const size_t close = tag.find(tag[hit + 1], hit + 2);
-      if (close != npos && close > hit + 2) return true;
+      if (!IdValueAt(tag, hit, false).empty()) return true;
     }
   }
   return false;
@@ -271,18 +279,9 @@ bool tPage::BeginsIdTag(tLine line) const {
 bool tPage::FindIdAttribute(std::string_view anchor, tLine& found) const {
   for (size_t i = 0; i < pieces_.size(); ++i) {
     const std::string_view piece = pieces_[i];
+    // The attribute may begin a line (every piece begins one); the value is exact.
     for (size_t hit = piece.find('=', 2); hit != npos; hit = piece.find('=', hit + 1)) {
-      // ` id="anchor"` or ` id='anchor'`: the name in any case after a blank or at the start
-      // of a line (every piece begins a line), the value exact.
-      if (LowerAscii(piece[hit - 2]) != 'i' || LowerAscii(piece[hit - 1]) != 'd') continue;
-      if (hit > 2 && !std::strchr(" \t\r\n", piece[hit - 3])) continue;
-      if (piece.size() - hit < anchor.size() + 3) continue;
-      const char quote = piece[hit + 1];
-      if ((quote != '"' && quote != '\'') || piece.substr(hit + 2, anchor.size()) != anchor ||
-          piece[hit + 2 + anchor.size()] != quote) {
-        continue;
-      }
-      if (TagAround({i, hit}, found)) return true;
+      if (IdValueAt(piece, hit, true) == anchor && TagAround({i, hit}, found)) return true;
     }
   }
   return false;
