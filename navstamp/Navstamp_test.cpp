@@ -45,6 +45,23 @@ TEST(NavstampMain, AsksUntilTheAnswerIsYesOrNo) {
   }
 }
 
+// -select without -toc is refused before anything is written; a -toc file that is not there
+// ends the run as a missing toc.htm does, after the images.
+TEST(NavstampMain, SelectNeedsTocAndATocFileMustBeThere) {
+  tScopedTempDir dir;
+  const std::string shown = plat::AbsolutePath(dir.Path());
+  {
+    tFakeConsole console;
+    EXPECT_EQ(NavstampMain("navstamp -y -select div.toc -path \"" + dir.Path() + "\""), 0);
+    EXPECT_EQ(console.Out, kBanner + std::string("Error: -select works only with -toc.\n"));
+    EXPECT_FALSE(PathExists(dir.Path() + "573.png"));
+  }
+  tFakeConsole console;
+  EXPECT_EQ(NavstampMain("navstamp -y -toc gone.html -path \"" + dir.Path() + "\""), 0);
+  EXPECT_EQ(console.Out, kBanner + ("Navstamp to the HTML files in \"" + shown + "\".\n") +
+                             "Error: No gone.html file found in " + shown + "\n");
+}
+
 TEST(NavstampMain, SwitchSkipsTheQuestion) {
   for (const char* word : {"-y", "/Y", "-Y"}) {
     SCOPED_TRACE(word);
