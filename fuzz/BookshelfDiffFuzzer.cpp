@@ -37,11 +37,6 @@ std::string Rewritten(tRewriteOutcome (*rewrite)(tTxtFile&, tPassSet), tPassSet 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InstallNullConsole();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const tPassSet passes = PassesFor(data[0]);

@@ -8,11 +8,6 @@
 #include "FuzzUtil.h"
 #include "StrUtil.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InstallNullConsole();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = ScratchDir() + "bookshelf.html";
   WriteWholeFile(path, data, size);

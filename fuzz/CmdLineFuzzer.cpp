@@ -19,9 +19,10 @@ namespace {
 
 void CheckParse(const tTokenList& tokens, std::vector<optionrec>& table,
                 const tParserSettings& settings) {
-  tProblems problems;
+  const tContext& ctx = QuietContext();
+  tProblems problems(ctx);
   const tParseResult result = TakeOptions(tokens, table, settings);
-  ReportParse(result, settings, problems);
+  ReportParse(ctx, result, settings, problems);
   Require(!result.PendingAtEnd || result.ErrorFlag, "an option left waiting is not an error");
   for (const optionrec& row : table) {
     // A token in a value position that begins with "-" is never a value.
@@ -51,11 +52,6 @@ void CheckArgumentRoundTrip(const std::string& bytes) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InstallNullConsole();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -22,9 +22,11 @@ class tNullConsole : public tConsole {
 
 }  // namespace
 
-void InstallNullConsole() {
+const tContext& QuietContext() {
   static tNullConsole console;
-  SetConsole(&console);
+  static const plat::tStopFlag neverAsked;
+  static const tContext ctx{console, neverAsked};
+  return ctx;
 }
 
 const std::string& ScratchDir() {

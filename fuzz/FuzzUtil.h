@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Context.h"
 #include "TxtFile.h"
 
-// Installs, once, a console that swallows every write and reads the end of input.
-void InstallNullConsole();
+// A run context whose console swallows every write and reads the end of input, and that is
+// never asked to stop.
+const tContext& QuietContext();
 
 // A directory of this process's own (trailing separator included), removed at exit.
 const std::string& ScratchDir();

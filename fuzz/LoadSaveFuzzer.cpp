@@ -45,11 +45,6 @@ std::string FileBytes(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InstallNullConsole();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes = FileBytes(data, size);
   const std::string path = ScratchDir() + "page.htm";

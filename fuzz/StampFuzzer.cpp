@@ -60,11 +60,6 @@ std::string_view TakeLine(std::string_view& rest) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InstallNullConsole();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   const TopicLink cur = ParseTocLink(TakeLine(rest)).Link;

@@ -8,15 +8,11 @@
 #include "StrUtil.h"
 #include "TocReader.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  InstallNullConsole();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteWholeFile(ScratchDir() + "toc.htm", data, size);
-  tProblems problems;
-  std::unique_ptr<tTxtFile> topics = ReadTopicLines(ScratchDir(), problems);
+  const tContext& ctx = QuietContext();
+  tProblems problems(ctx);
+  std::unique_ptr<tTxtFile> topics = ReadTopicLines(ctx, ScratchDir(), problems);
   if (!topics) return 0;
 
   const std::vector<std::string> lines = CheckedLines(*topics);

@@ -15,7 +15,8 @@ bool tFolderLocks::LockBeforeFirstPage(const plat::tFileSpot& spot, plat::tInput
     const std::string step = resolved.substr(0, end + 1);
     if (!locked_.insert(plat::FileNameKey(step)).second) continue;
     in.Close();
-    auto lock = LockDirectoryUnlessStopped(helpDir_.Path() + step, plat::tDirectoryLock::Exclusive);
+    auto lock =
+        LockDirectoryUnlessStopped(ctx_, helpDir_.Path() + step, plat::tDirectoryLock::Exclusive);
     if (!lock) throw tStoppedBeforePage();
     locks_.push_back(std::move(lock));
     locked = true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Context.h"
 #include "Platform.h"
 #include "ResolvedPaths.h"
 
@@ -18,8 +19,8 @@ struct tStoppedBeforePage {};
 class tFolderLocks {
  public:
   // The help directory itself is locked and cleared at the start of the run.
-  tFolderLocks(const plat::tDirectory& helpDir, tResolvedPaths& paths)
-      : helpDir_(helpDir), paths_(paths) {}
+  tFolderLocks(const tContext& ctx, const plat::tDirectory& helpDir, tResolvedPaths& paths)
+      : ctx_(ctx), helpDir_(helpDir), paths_(paths) {}
 
   // Before the first page of a folder below the help directory is written: locks each folder
   // from the help directory down to the page's, parent before child, for the rest of the
@@ -33,6 +34,7 @@ class tFolderLocks {
   bool LockBeforeFirstPage(const plat::tFileSpot& spot, plat::tInputFile& in);
 
  private:
+  const tContext& ctx_;
   const plat::tDirectory& helpDir_;
   tResolvedPaths& paths_;
   std::set<std::string> cleared_;

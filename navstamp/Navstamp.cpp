@@ -67,12 +67,12 @@ enum class tAnswer { Yes, No, None };
 
 // Asks until the answer is Y or N. None at the end of input, where nobody is left to
 // answer.
-tAnswer Confirmation() {
+tAnswer Confirmation(const tContext& ctx) {
   std::string answer;
   do {
-    WritePrompt("?");
-    if (!ReadConsoleLine(answer)) {
-      WriteMsg("");
+    WritePrompt(ctx, "?");
+    if (!ReadConsoleLine(ctx, answer)) {
+      WriteMsg(ctx, "");
       return tAnswer::None;
     }
     answer = Trim(UpperAscii(answer));
@@ -82,31 +82,31 @@ tAnswer Confirmation() {
 
 // The end of a -check or -strict run: the summary line and the exit status. `problems`
 // counts those of the command line and the question, `tally` those of the walk.
-int Verdict(const tNavSwitches& switches, const tStampTally& tally,
+int Verdict(const tContext& ctx, const tNavSwitches& switches, const tStampTally& tally,
             const tProblems& commandProblems) {
   const int problems = commandProblems.Total() + tally.Problems;
   if (switches.Check) {
-    WriteMsg(SummaryLine(tally.Stamped, "would change", tally.Skipped, problems));
+    WriteMsg(ctx, SummaryLine(tally.Stamped, "would change", tally.Skipped, problems));
     return tally.Stamped > 0 || problems > 0 ? 2 : 0;
   }
   // A -restamp run tells the pages it wrote from those it found current.
   const std::optional<int> current =
       switches.Restamp ? std::optional<int>(tally.Current) : std::nullopt;
-  WriteMsg(SummaryLine(tally.Stamped, "stamped", tally.Skipped, problems, current));
+  WriteMsg(ctx, SummaryLine(tally.Stamped, "stamped", tally.Skipped, problems, current));
   return tally.Stamped + tally.Current == 0 || problems > 0 ? 2 : 0;
 }
 
 }  // namespace
 
-int NavstampMain(const std::string& commandLine) {
+int NavstampMain(const tContext& ctx, const std::string& commandLine) {
   const tTokenList tokens = CommandTokens(commandLine);
   const tInfoRequest info = InfoRequestOf(tokens);
-  if (info == tInfoRequest::Version) return WriteVersion("navstamp");
+  if (info == tInfoRequest::Version) return WriteVersion(ctx, "navstamp");
 
-  WriteMsg("Navstamp v03 (09/16/2009)");
-  WriteMsg("by Havrelin");
-  WriteMsg("");
-  if (info == tInfoRequest::Help) return WriteHelp(NavstampParserSettings());
+  WriteMsg(ctx, "Navstamp v03 (09/16/2009)");
+  WriteMsg(ctx, "by Havrelin");
+  WriteMsg(ctx, "");
+  if (info == tInfoRequest::Help) return WriteHelp(ctx, NavstampParserSettings());
 
   tNavSwitches switches;
   std::vector<optionrec> table = NavstampOptions(switches);
@@ -114,8 +114,8 @@ int NavstampMain(const std::string& commandLine) {
   const tParseResult parsed = TakeOptions(tokens, table, settings);
   // A build script's run never stops for a person.
   const bool scripted = switches.Check || switches.Strict;
-  tProblems problems(!scripted);
-  ReportParse(parsed, settings, problems);
+  tProblems problems(ctx, !scripted);
+  ReportParse(ctx, parsed, settings, problems);
   bool ErrorFlag = parsed.ErrorFlag;
   std::string DirArg = table[0].OptValue;
   std::string Language = table[1].OptValue;
@@ -136,7 +136,7 @@ int NavstampMain(const std::string& commandLine) {
     }
   }
   tStampTally tally;
-  if (ErrorFlag) return scripted ? Verdict(switches, tally, problems) : 0;
+  if (ErrorFlag) return scripted ? Verdict(ctx, switches, tally, problems) : 0;
 
   DirArg = plat::WithTrailingSep(DirArg);
   const std::string HelpDir = plat::DirPart(plat::AbsolutePath(DirArg));
@@ -150,17 +150,17 @@ int NavstampMain(const std::string& commandLine) {
   options.TocFiles = switches.TocFiles;
   options.Select = Select;
   if (switches.Check) {
-    WriteMsg("Checking the HTML files in \"" + HelpDir + "\".");
-    return Verdict(switches, StampDirectory(HelpDir, texts, options), problems);
+    WriteMsg(ctx, "Checking the HTML files in \"" + HelpDir + "\".");
+    return Verdict(ctx, switches, StampDirectory(ctx, HelpDir, texts, options), problems);
   }
-  WritePrompt("Navstamp to the HTML files in \"" + HelpDir + "\"");
+  WritePrompt(ctx, "Navstamp to the HTML files in \"" + HelpDir + "\"");
   tAnswer answer = tAnswer::Yes;
   if (switches.AssumeYes) {
-    WriteMsg(".");
+    WriteMsg(ctx, ".");
   } else {
-    answer = Confirmation();
+    answer = Confirmation(ctx);
   }
   if (answer == tAnswer::None) problems.Count();  // a question left unanswered
-  if (answer == tAnswer::Yes) tally = StampDirectory(HelpDir, texts, options);
-  return scripted ? Verdict(switches, tally, problems) : 0;
+  if (answer == tAnswer::Yes) tally = StampDirectory(ctx, HelpDir, texts, options);
+  return scripted ? Verdict(ctx, switches, tally, problems) : 0;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CmdLine.h"
+#include "Context.h"
 
 // The switches of navstamp's option table.
 struct tNavSwitches {
@@ -25,4 +26,4 @@ tParserSettings NavstampParserSettings();
 // status: 0 after every orderly run, also one that reported errors. With -check: 0 when the
 // help set is stamped as its table of contents says and nothing was reported, 2 otherwise.
 // With -strict: 2 after a reported problem or a run that stamped no page.
-int NavstampMain(const std::string& commandLine);
+int NavstampMain(const tContext& ctx, const std::string& commandLine);

@@ -33,8 +33,9 @@ TEST(NavstampMain, AsksUntilTheAnswerIsYesOrNo) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
+    tTestContext ctx(console);
     console.Input.assign(c.input.begin(), c.input.end());
-    EXPECT_EQ(NavstampMain("navstamp.exe -path \"" + dir.Path() + "\""), 0);
+    EXPECT_EQ(NavstampMain(ctx, "navstamp.exe -path \"" + dir.Path() + "\""), 0);
     const std::string shown = plat::AbsolutePath(dir.Path());
     std::string expected =
         kBanner + ("Navstamp to the HTML files in \"" + shown + "\"") + c.promptEnd;
@@ -52,12 +53,14 @@ TEST(NavstampMain, SelectNeedsTocAndATocFileMustBeThere) {
   const std::string shown = plat::AbsolutePath(dir.Path());
   {
     tFakeConsole console;
-    EXPECT_EQ(NavstampMain("navstamp -y -select div.toc -path \"" + dir.Path() + "\""), 0);
+    tTestContext ctx(console);
+    EXPECT_EQ(NavstampMain(ctx, "navstamp -y -select div.toc -path \"" + dir.Path() + "\""), 0);
     EXPECT_EQ(console.Out, kBanner + std::string("Error: -select works only with -toc.\n"));
     EXPECT_FALSE(PathExists(dir.Path() + "573.png"));
   }
   tFakeConsole console;
-  EXPECT_EQ(NavstampMain("navstamp -y -toc gone.html -path \"" + dir.Path() + "\""), 0);
+  tTestContext ctx(console);
+  EXPECT_EQ(NavstampMain(ctx, "navstamp -y -toc gone.html -path \"" + dir.Path() + "\""), 0);
   EXPECT_EQ(console.Out, kBanner + ("Navstamp to the HTML files in \"" + shown + "\".\n") +
                              "Error: No gone.html file found in " + shown + "\n");
 }
@@ -67,7 +70,9 @@ TEST(NavstampMain, SwitchSkipsTheQuestion) {
     SCOPED_TRACE(word);
     tScopedTempDir dir;
     tFakeConsole console;
-    EXPECT_EQ(NavstampMain("navstamp " + std::string(word) + " -dir \"" + dir.Path() + "\""), 0);
+    tTestContext ctx(console);
+    EXPECT_EQ(NavstampMain(ctx, "navstamp " + std::string(word) + " -dir \"" + dir.Path() + "\""),
+              0);
     const std::string shown = plat::AbsolutePath(dir.Path());
     EXPECT_EQ(console.Out, kBanner + ("Navstamp to the HTML files in \"" + shown + "\".\n") +
                                "Error: No toc.htm file found in " + shown + "\n");
@@ -77,7 +82,8 @@ TEST(NavstampMain, SwitchSkipsTheQuestion) {
 
 TEST(NavstampMain, AnEmptyCommandLineShowsTheUsage) {
   tFakeConsole console;
-  EXPECT_EQ(NavstampMain(""), 0);
+  tTestContext ctx(console);
+  EXPECT_EQ(NavstampMain(ctx, ""), 0);
   EXPECT_EQ(console.Out, std::string(kBanner) +
                              "\n Syntax:  navstamp -path <directory>\n"
                              "                           [-lang ENU* | FRA | ITA | ESN | KOR | "
@@ -93,7 +99,8 @@ TEST(NavstampMain, HelpAndVersionAloneOnTheCommandLine) {
   std::string usage;
   {
     tFakeConsole bare;
-    NavstampMain("");
+    tTestContext ctx(bare);
+    NavstampMain(ctx, "");
     usage = bare.Out;
   }
   const struct {
@@ -107,9 +114,10 @@ TEST(NavstampMain, HelpAndVersionAloneOnTheCommandLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     tFakeConsole console;
+    tTestContext ctx(console);
     console.InputFromTerminal = true;
     console.Input = {"y"};
-    EXPECT_EQ(NavstampMain(c.line), 0);
+    EXPECT_EQ(NavstampMain(ctx, c.line), 0);
     EXPECT_EQ(console.Reads, 0);
     EXPECT_EQ(console.Err, "");  // no "(press Enter to go on)"
     if (!c.help) {
@@ -130,7 +138,8 @@ TEST(NavstampMain, HelpAndVersionBesideOtherWordsAreMistakes) {
   std::string usage;
   {
     tFakeConsole bare;
-    NavstampMain("");
+    tTestContext ctx(bare);
+    NavstampMain(ctx, "");
     usage = bare.Out.substr(std::string(kBanner).size());
   }
   const std::string help = "Syntax error: --help parameter is unrecognized.\n";
@@ -154,7 +163,8 @@ TEST(NavstampMain, HelpAndVersionBesideOtherWordsAreMistakes) {
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.args);
     tFakeConsole console;
-    EXPECT_EQ(NavstampMain("navstamp " + c.args), c.status);
+    tTestContext ctx(console);
+    EXPECT_EQ(NavstampMain(ctx, "navstamp " + c.args), c.status);
     EXPECT_EQ(console.Out, kBanner + c.out);
     EXPECT_FALSE(PathExists(dir.Path() + "573.png"));
   }
@@ -327,6 +337,7 @@ TEST(NavstampMain, StrictAndCheckRunsEndWithASummaryAndTheirStatus) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
+    tTestContext ctx(console);
     console.Input.assign(c.input.begin(), c.input.end());
     MakeHelpSet(dir.Path(), c.toc, c.bodyless);
     const std::string shown = plat::AbsolutePath(dir.Path());
@@ -334,7 +345,7 @@ TEST(NavstampMain, StrictAndCheckRunsEndWithASummaryAndTheirStatus) {
       for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, path);
       return text;
     };
-    EXPECT_EQ(NavstampMain("navstamp " + withDir(c.args, "\"" + dir.Path() + "\"")), c.status);
+    EXPECT_EQ(NavstampMain(ctx, "navstamp " + withDir(c.args, "\"" + dir.Path() + "\"")), c.status);
     if (!c.message.empty()) {
       EXPECT_NE(console.Out.find(withDir(c.message, shown) + "\n"), std::string::npos)
           << console.Out;
@@ -374,10 +385,11 @@ TEST(NavstampMain, WritesTheAltTextsOfEveryLanguage) {
     SCOPED_TRACE(c.args);
     tScopedTempDir dir;
     tFakeConsole console;
+    tTestContext ctx(console);
     MakeHelpSet(dir.Path(),
                 {"<li><a href=\"a.htm\">A</a></li>", "<li><a href=\"b.htm\">B \xC3\xA9</a></li>"},
                 false);
-    EXPECT_EQ(NavstampMain("navstamp -path \"" + dir.Path() + "\" " + c.args + " -y"), 0);
+    EXPECT_EQ(NavstampMain(ctx, "navstamp -path \"" + dir.Path() + "\" " + c.args + " -y"), 0);
     EXPECT_NE(ReadFileBytes(dir.Path() + "a.htm")
                   .find(std::string(" alt=\"") + c.next + ": B \xC3\xA9\" "),
               std::string::npos);
@@ -390,20 +402,21 @@ TEST(NavstampMain, WritesTheAltTextsOfEveryLanguage) {
 TEST(NavstampMain, ACheckNamesTheLanguageThePagesAreStampedIn) {
   tScopedTempDir dir;
   tFakeConsole console;
+  tTestContext ctx(console);
   MakeHelpSet(dir.Path(), {"<li><a href=\"a.htm\">A</a></li>", "<li><a href=\"b.htm\">B</a></li>"},
               false);
   const std::string path = "\"" + dir.Path() + "\"";
-  ASSERT_EQ(NavstampMain("navstamp -lang fra -y -path " + path), 0);
+  ASSERT_EQ(NavstampMain(ctx, "navstamp -lang fra -y -path " + path), 0);
   const std::string line = "Pages are stamped in FRA; the check was for ENU (-lang).\n";
   console.Out.clear();
-  EXPECT_EQ(NavstampMain("navstamp -check -path " + path), 2);
+  EXPECT_EQ(NavstampMain(ctx, "navstamp -check -path " + path), 2);
   const size_t at = console.Out.find(line);
   EXPECT_NE(at, std::string::npos) << console.Out;
   EXPECT_EQ(console.Out.find(line, at + 1), std::string::npos) << "said once";
   EXPECT_TRUE(console.Out.ends_with(line + "2 pages would change, 0 skipped, 0 problems.\n"))
       << console.Out;
   console.Out.clear();
-  EXPECT_EQ(NavstampMain("navstamp -check -lang fra -path " + path), 0);
+  EXPECT_EQ(NavstampMain(ctx, "navstamp -check -lang fra -path " + path), 0);
   EXPECT_EQ(console.Out.find("Pages are stamped"), std::string::npos) << console.Out;
 }
 

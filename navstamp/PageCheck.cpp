@@ -67,17 +67,18 @@ tPlacement CheckPage(std::string_view text, bool asSaved, std::string_view ancho
   return placement;
 }
 
-int ReportChangedPages(const std::vector<tReachedPage>& pages, const std::string& helpDir,
-                       std::string_view stampedIn, std::string_view language) {
+int ReportChangedPages(const tContext& ctx, const std::vector<tReachedPage>& pages,
+                       const std::string& helpDir, std::string_view stampedIn,
+                       std::string_view language) {
   int changed = 0;
   for (const tReachedPage& page : pages) {
     if (!page.WouldChange) continue;
-    WriteMsg(helpDir + page.PageFile + " would change.");
+    WriteMsg(ctx, helpDir + page.PageFile + " would change.");
     ++changed;
   }
   if (!stampedIn.empty()) {
-    WriteMsg("Pages are stamped in " + std::string(stampedIn) + "; the check was for " +
-             std::string(language) + " (-lang).");
+    WriteMsg(ctx, "Pages are stamped in " + std::string(stampedIn) + "; the check was for " +
+                      std::string(language) + " (-lang).");
   }
   return changed;
 }
@@ -123,6 +124,6 @@ void tCheck::Look(const std::string& key, const tOpenedPage& page, const TopicLi
   }
 }
 
-int tCheck::ReportChanged() const {
-  return ReportChangedPages(pages_, helpDir_, stampedIn_, language_);
+int tCheck::ReportChanged(const tContext& ctx) const {
+  return ReportChangedPages(ctx, pages_, helpDir_, stampedIn_, language_);
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Context.h"
 #include "Languages.h"
 #include "NavTable.h"
 #include "Page.h"
@@ -49,8 +50,9 @@ tPlacement CheckPage(std::string_view text, bool asSaved, std::string_view ancho
 // Known once every entry has been seen: one line per page that a run would change, in the
 // order the pages were reached, then, when `stampedIn` names a language, that the pages are
 // stamped in it rather than in `language`. Returns how many pages would change.
-int ReportChangedPages(const std::vector<tReachedPage>& pages, const std::string& helpDir,
-                       std::string_view stampedIn, std::string_view language);
+int ReportChangedPages(const tContext& ctx, const std::vector<tReachedPage>& pages,
+                       const std::string& helpDir, std::string_view stampedIn,
+                       std::string_view language);
 
 // The code of a language other than `language` in which `text` (in saved form) holds
 // exactly the tables that `page` got; empty when there is none or the text holds no table.
@@ -74,7 +76,7 @@ class tCheck {
             const TopicLink& prev, std::string_view table, const tNavText& texts,
             tProblems& problems);
   // Known once every entry has been seen: see ReportChangedPages.
-  int ReportChanged() const;
+  int ReportChanged(const tContext& ctx) const;
   const std::vector<tReachedPage>& Pages() const { return pages_; }
 
  private:

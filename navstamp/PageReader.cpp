@@ -84,7 +84,7 @@ bool tPageReader::OpenedOrReported(plat::tOpenResult opened, const plat::tInputF
 
 bool tPageReader::ReadText(plat::tInputFile& in, tOpenedPage& page) {
   const std::optional<std::string_view> read =
-      ReadWholeFile(in, page.Path, [this](size_t have, size_t want) {
+      ReadWholeFile(in, page.Path, maxBytes_, [this](size_t have, size_t want) {
         // The buffer only grows, so that the next page finds room without a new allocation.
         const size_t needed = kTableRoom + have + want;
         if (read_.size() < needed) read_.resize(needed);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,9 +33,10 @@ struct tOpenedPage {
 
 class tPageReader {
  public:
-  // Pages are found beneath `helpDir`; what goes wrong is reported to `problems`.
-  tPageReader(const plat::tDirectory& helpDir, tProblems& problems)
-      : helpDir_(helpDir), problems_(problems) {}
+  // Pages are found beneath `helpDir`, and read when they have at most `maxBytes`; what goes
+  // wrong is reported to `problems`.
+  tPageReader(const plat::tDirectory& helpDir, uint64_t maxBytes, tProblems& problems)
+      : helpDir_(helpDir), maxBytes_(maxBytes), problems_(problems) {}
 
   // Opens and reads the page that the entry `href` names. With `folders` (a run that
   // writes), the page's folder is locked and cleared first. Nothing when the page is
@@ -48,6 +50,7 @@ class tPageReader {
   bool ReadText(plat::tInputFile& in, tOpenedPage& page);
 
   const plat::tDirectory& helpDir_;
+  const uint64_t maxBytes_;
   tProblems& problems_;
   // Kept from page to page, so that a page costs no new memory: the file's bytes (read
   // behind room for the table), the same in saved form when they differ, and the text of

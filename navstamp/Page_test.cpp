@@ -566,7 +566,8 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
     WriteFileBytes(path, bytes);
     for (int k = 0; k < earlier; ++k) {
       tFakeConsole quiet;
-      StampPageAlone(dir.Path(), href, k == 0 ? next : prev, prev, *earlierTexts[k]);
+      tTestContext ctx(quiet);
+      StampPageAlone(ctx, dir.Path(), href, k == 0 ? next : prev, prev, *earlierTexts[k]);
     }
     if (i % 4 == 3) {  // stamped, then given other line ends
       std::string lf = ReadFileBytes(path);
@@ -578,8 +579,9 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
     tOutcome program;
     {
       tFakeConsole console;
-      tProblems problems;
-      tStampRun run(dir.Path(), options, problems);
+      tTestContext ctx(console);
+      tProblems problems(ctx);
+      tStampRun run(ctx, dir.Path(), options, problems);
       program.Stamped = run.StampPage(href, next, prev, texts) != tStampOutcome::Skipped;
       if (twice) {
         program.Stamped =
@@ -632,8 +634,9 @@ TEST(Page, StampingMatchesTheLineByLineReference) {
 // page would change.
 bool RunOnPage(const tStampOptions& options, const std::string& dir, const std::string& href,
                const TopicLink& next, const TopicLink& prev, const tNavText& texts) {
-  tProblems problems;
-  tStampRun run(dir, options, problems);
+  tTestContext ctx;
+  tProblems problems(ctx);
+  tStampRun run(ctx, dir, options, problems);
   run.StampPage(href, next, prev, texts);
   return CheckSaysItWouldChange(run);
 }
@@ -690,6 +693,7 @@ TEST(Page, RestampingAStampedPageChangesNothing) {
     return list[std::uniform_int_distribution<size_t>(0, list.size() - 1)(rng)];
   };
   tFakeConsole console;
+  tTestContext ctx(console);
   tScopedTempDir dir;
   std::filesystem::create_directory(dir.Path() + "sub");
   for (int i = 0; i < 200; ++i) {
@@ -709,7 +713,7 @@ TEST(Page, RestampingAStampedPageChangesNothing) {
     for (const std::string& line : lines) bytes += line + lineEnd;
     WriteFileBytes(path, bytes);
 
-    ASSERT_TRUE(StampPageAlone(dir.Path(), href, next, prev, texts));
+    ASSERT_TRUE(StampPageAlone(ctx, dir.Path(), href, next, prev, texts));
     const std::string stamped = ReadFileBytes(path);
 
     tStampOptions restamp, check;
@@ -729,7 +733,7 @@ TEST(Page, RestampingAStampedPageChangesNothing) {
     EXPECT_EQ(Flat(doc), Join(split));
 
     // A second plain run's table, whatever its neighbours and language, goes as well.
-    StampPageAlone(dir.Path(), href, prev, next, pick(languages));
+    StampPageAlone(ctx, dir.Path(), href, prev, next, pick(languages));
     RunOnPage(restamp, dir.Path(), href, next, prev, texts);
     EXPECT_EQ(ReadFileBytes(path), stamped);
 
@@ -737,8 +741,9 @@ TEST(Page, RestampingAStampedPageChangesNothing) {
     // run changes its bytes.
     WriteFileBytes(path, bytes);
     for (int runs = i % 4; runs > 0; --runs) {
-      StampPageAlone(dir.Path(), href, pick(Lines{"p.htm", "p.htm#s1"}) == "p.htm" ? next : prev,
-                     prev, pick(languages));
+      StampPageAlone(ctx, dir.Path(), href,
+                     pick(Lines{"p.htm", "p.htm#s1"}) == "p.htm" ? next : prev, prev,
+                     pick(languages));
     }
     const std::string state = ReadFileBytes(path);
     const bool wouldChange = RunOnPage(check, dir.Path(), href, next, prev, texts);

@@ -131,8 +131,9 @@ bool IsSitemap(std::string_view text) {
 
 }  // namespace
 
-std::optional<tReadingOrder> ReadTocOrder(const std::string& helpDir, tProblems& problems) {
-  std::unique_ptr<tTxtFile> topics = ReadTopicLines(helpDir, problems);
+std::optional<tReadingOrder> ReadTocOrder(const tContext& ctx, const std::string& helpDir,
+                                          tProblems& problems) {
+  std::unique_ptr<tTxtFile> topics = ReadTopicLines(ctx, helpDir, problems);
   if (!topics) return std::nullopt;
   tReadingOrder order;
   order.Entries.reserve(static_cast<size_t>(topics->Count()));
@@ -142,14 +143,14 @@ std::optional<tReadingOrder> ReadTocOrder(const std::string& helpDir, tProblems&
   return order;
 }
 
-std::optional<tReadingOrder> ReadContentsOrder(const plat::tDirectory& helpDir,
+std::optional<tReadingOrder> ReadContentsOrder(const tContext& ctx, const plat::tDirectory& helpDir,
                                                const std::vector<std::string>& tocFiles,
                                                const std::string& select, tProblems& problems) {
   tReadingOrder order;
   std::unordered_set<std::string> seen;
   for (const std::string& name : tocFiles) {
     auto doc = std::make_unique<tTxtFile>();
-    switch (doc->LoadBeneath(helpDir, name)) {
+    switch (doc->LoadBeneath(helpDir, name, ctx.MaxPageBytes)) {
       case plat::tOpenResult::Opened:
         break;
       case plat::tOpenResult::NoFile:
@@ -165,7 +166,7 @@ std::optional<tReadingOrder> ReadContentsOrder(const plat::tDirectory& helpDir,
         problems.Report(helpDir.Path() + name + " cannot be located.");
         return std::nullopt;
     }
-    WriteMsg("Loading " + name);
+    WriteMsg(ctx, "Loading " + name);
     doc->FileName = "";  // read only, never saved
     if (doc->Form == tTextForm::NotText) {
       problems.Report(helpDir.Path() + name + " is not a text file.");

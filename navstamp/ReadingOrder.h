@@ -32,7 +32,8 @@ struct tReadingOrder {
 
 // toc.htm in `helpDir` (ending with a separator), read as its format says. Nothing, after
 // reporting why, when there is no toc.htm or no topic in it.
-std::optional<tReadingOrder> ReadTocOrder(const std::string& helpDir, tProblems& problems);
+std::optional<tReadingOrder> ReadTocOrder(const tContext& ctx, const std::string& helpDir,
+                                          tProblems& problems);
 
 // The files `tocFiles` (relative to the help directory, confined like pages) one after the
 // other, each read as its content tells: a file with a line that begins with toc.htm's start
@@ -44,6 +45,6 @@ std::optional<tReadingOrder> ReadTocOrder(const std::string& helpDir, tProblems&
 // place in the contents page itself are no entries; a page is an entry once, at its first
 // link, without its "#fragment". Nothing, after reporting why, when a file is missing,
 // outside, unreadable or gives no entry, or `select` is no selector list.
-std::optional<tReadingOrder> ReadContentsOrder(const plat::tDirectory& helpDir,
+std::optional<tReadingOrder> ReadContentsOrder(const tContext& ctx, const plat::tDirectory& helpDir,
                                                const std::vector<std::string>& tocFiles,
                                                const std::string& select, tProblems& problems);

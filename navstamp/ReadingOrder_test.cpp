@@ -19,8 +19,9 @@ std::vector<std::string> EntriesOf(const std::vector<std::pair<std::string, std:
   for (const auto& [name, bytes] : files) WriteFileBytes(dir.Path() + name, bytes);
   const plat::tDirectory help(dir.Path());
   tFakeConsole console;
-  tProblems problems(false);
-  const auto order = ReadContentsOrder(help, {files.front().first}, select, problems);
+  tTestContext ctx(console);
+  tProblems problems(ctx, false);
+  const auto order = ReadContentsOrder(ctx, help, {files.front().first}, select, problems);
   std::vector<std::string> entries;
   if (!order) {
     entries.push_back(console.Out);

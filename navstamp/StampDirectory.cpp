@@ -28,27 +28,27 @@ void ReportNotALink(const tTocEntry& entry, tProblems& problems) {
 }
 
 // Ends a walk that was asked to stop, between two pages: no page is half-written.
-[[noreturn]] void StopBetweenPages(int done, int pages, bool check) {
+[[noreturn]] void StopBetweenPages(const tContext& ctx, int done, int pages, bool check) {
   std::string line =
       "Stopped after " + GroupedNumber(done) + " of " + GroupedNumber(pages) + " pages";
   // A plain run again would stamp the pages done twice.
   line += check ? "." : "; run again with -restamp to finish.";
-  StopRun(line);
+  StopRun(ctx, line);
 }
 
 }  // namespace
 
-tStampTally StampDirectory(std::string helpDir, const tNavText& texts,
+tStampTally StampDirectory(const tContext& ctx, std::string helpDir, const tNavText& texts,
                            const tStampOptions& options) {
   helpDir = plat::WithTrailingSep(helpDir);
   // One run at a time on a help set; checks, which only read, at the same time as others.
   const auto lock = LockDirectory(
-      helpDir, options.Check ? plat::tDirectoryLock::Shared : plat::tDirectoryLock::Exclusive);
+      ctx, helpDir, options.Check ? plat::tDirectoryLock::Shared : plat::tDirectoryLock::Exclusive);
   // What a run killed part way may have left beside the images and pages goes first (a
   // check changes nothing).
-  tProblems problems(options.WaitForEnter);
+  tProblems problems(ctx, options.WaitForEnter);
   // Both through the run's handle on the help directory, as the pages.
-  tStampRun run(helpDir, options, problems);
+  tStampRun run(ctx, helpDir, options, problems);
   if (options.Check) {
     ReportImagesToWrite(run.HelpDir(), problems);
   } else {
@@ -58,8 +58,8 @@ tStampTally StampDirectory(std::string helpDir, const tNavText& texts,
   tStampTally tally;
   const std::optional<tReadingOrder> order =
       options.TocFiles.empty()
-          ? ReadTocOrder(helpDir, problems)
-          : ReadContentsOrder(run.HelpDir(), options.TocFiles, options.Select, problems);
+          ? ReadTocOrder(ctx, helpDir, problems)
+          : ReadContentsOrder(ctx, run.HelpDir(), options.TocFiles, options.Select, problems);
   if (!order) {
     tally.Problems = problems.Total();
     return tally;
@@ -69,16 +69,17 @@ tStampTally StampDirectory(std::string helpDir, const tNavText& texts,
   run.Expect(pages);
   // Shown by the runs of a build script, not by a plain run, which prints as it always has.
   const bool plain = !options.Restamp && !options.Check && !options.ReportNoBody;
-  auto progress = std::make_unique<tProgress>(pages, !plain && tProgress::Wanted(pages));
+  auto progress =
+      std::make_unique<tProgress>(ctx.Console, pages, !plain && tProgress::Wanted(pages));
   int done = 0;
   auto stamp = [&](const tTocEntry& cur, const TopicLink& next, const TopicLink& prev) {
     if (!cur.IsPage) return;
-    if (StopAsked()) StopBetweenPages(done, pages, options.Check);
+    if (StopAsked(ctx)) StopBetweenPages(ctx, done, pages, options.Check);
     tStampOutcome outcome = tStampOutcome::Skipped;
     try {
       outcome = run.StampPage(cur.Read.Link.Href, next, prev, texts);
     } catch (const tStoppedBeforePage&) {
-      StopBetweenPages(done, pages, options.Check);
+      StopBetweenPages(ctx, done, pages, options.Check);
     }
     switch (outcome) {
       case tStampOutcome::Stamped:
@@ -113,7 +114,7 @@ tStampTally StampDirectory(std::string helpDir, const tNavText& texts,
   }
   stamp(*cur, TopicLink(), prev);
   progress.reset();  // the line is cleared before anything more is printed
-  if (const tCheck* check = run.Check()) tally.Stamped = check->ReportChanged();
+  if (const tCheck* check = run.Check()) tally.Stamped = check->ReportChanged(ctx);
   tally.Problems = problems.Total();
   return tally;
 }

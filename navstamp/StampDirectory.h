@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Context.h"
 #include "NavTable.h"
 #include "StampRun.h"
 
@@ -18,5 +19,5 @@ struct tStampTally {
   int Problems = 0;
 };
 
-tStampTally StampDirectory(std::string helpDir, const tNavText& texts,
+tStampTally StampDirectory(const tContext& ctx, std::string helpDir, const tNavText& texts,
                            const tStampOptions& options = {});

@@ -18,13 +18,15 @@ TopicLink InUtf8(const TopicLink& link) {
 // A page's new file carries its temporary name from the start: a page is written in a
 // moment, and giving an unnamed file its name would cost a system call per page. A run
 // killed while it writes a page can leave that file, which the next run removes.
-tStampRun::tStampRun(const std::string& helpDir, const tStampOptions& options, tProblems& problems)
+tStampRun::tStampRun(const tContext& ctx, const std::string& helpDir, const tStampOptions& options,
+                     tProblems& problems)
     : options_(options),
       problems_(problems),
-      helpDir_(std::make_unique<plat::tDirectory>(helpDir, plat::tNewFiles::NamedFromStart)),
+      helpDir_(
+          std::make_unique<plat::tDirectory>(helpDir, plat::tNewFiles::NamedFromStart, ctx.Fault)),
       paths_(helpDir),
-      reader_(*helpDir_, problems),
-      folders_(*helpDir_, paths_) {
+      reader_(*helpDir_, ctx.MaxPageBytes, problems),
+      folders_(ctx, *helpDir_, paths_) {
   if (options.Check) check_.emplace(helpDir, options.Language);
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Context.h"
 #include "FolderLocks.h"
 #include "NavTable.h"
 #include "PageCheck.h"
@@ -46,8 +47,9 @@ class tStampRun {
  public:
   // Opens the help directory `helpDir` (ending with a separator) for the run: pages are
   // opened and replaced through it. The problems met are reported to and counted in
-  // `problems`.
-  tStampRun(const std::string& helpDir, const tStampOptions& options, tProblems& problems);
+  // `problems`. `ctx` (its limit, fault hook and stop flag) must outlive the run.
+  tStampRun(const tContext& ctx, const std::string& helpDir, const tStampOptions& options,
+            tProblems& problems);
   tStampRun(const tStampRun&) = delete;
   tStampRun& operator=(const tStampRun&) = delete;
 

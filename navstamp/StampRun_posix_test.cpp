@@ -43,7 +43,9 @@ TEST(StampPagePosix, APageThatCannotBeReadIsReportedAndLeftAlone) {
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
   tFakeConsole console;
-  StampPageAlone(dir.Path(), "p.htm", {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
+
+  tTestContext ctx(console);
+  StampPageAlone(ctx, dir.Path(), "p.htm", {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
   close(fd);
   EXPECT_EQ(console.Out, path + " cannot be read.\n");
   EXPECT_EQ(ListNames(dir.Path()), "p.htm");
@@ -72,7 +74,8 @@ TEST(ButtonImagesPosix, TheCheckReportsWhatTheRunWouldDo) {
     c.make(dir.Path() + "573.png");
     const plat::tDirectory help(dir.Path());
     tFakeConsole console;
-    tProblems problems(false);
+    tTestContext ctx(console);
+    tProblems problems(ctx, false);
     ReportImagesToWrite(help, problems);
     const std::string folderText = plat::FolderInPlaceText(help, "573.png");
     std::string runError;
@@ -108,8 +111,10 @@ TEST(StampPagePosix, SymbolicLinksOutOfTheHelpDirectoryAreNotFollowed) {
   ASSERT_EQ(symlink("../help/real", (help + "docs").c_str()), 0);  // out and back in
 
   tFakeConsole console;
+
+  tTestContext ctx(console);
   for (const char* href : {"x.htm", "sub/x.htm", "gone.htm", "alias.htm", "docs/in.htm"})
-    StampPageAlone(help, href, {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
+    StampPageAlone(ctx, help, href, {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
   EXPECT_EQ(console.Out,
             "x.htm is outside the help directory.\n"
             "sub/x.htm is outside the help directory.\n" +
@@ -138,7 +143,9 @@ TEST(StampPagePosix, ALinkSwappedInBeforeTheSaveIsNotFollowed) {
     symlink("../outside.htm", (help + "p.htm").c_str());
   });
   tFakeConsole console;
-  StampPageAlone(help, "p.htm", {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
+  tTestContext ctx(console);
+  ctx.Fault = &swap;
+  StampPageAlone(ctx, help, "p.htm", {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
   EXPECT_EQ(console.Out, "");
   EXPECT_EQ(ReadFileBytes(root.Path() + "outside.htm"), "<body>\n");
   struct stat st;
@@ -152,16 +159,17 @@ TEST(StampPagePosix, ALinkSwappedInBeforeTheSaveIsNotFollowed) {
 TEST(StampPagePosix, RestampKeepsTheInodeOfACurrentPage) {
   tScopedTempDir dir;
   tFakeConsole console;
+  tTestContext ctx(console);
   const std::string path = dir.Path() + "p.htm";
   const tNavText english = {"Next Topic", "Previous Topic"};
   WriteFileBytes(path, "<body>\r\n");
-  StampPageAlone(dir.Path(), "p.htm", {"n.htm", "N"}, {}, english);
+  StampPageAlone(ctx, dir.Path(), "p.htm", {"n.htm", "N"}, {}, english);
   struct stat before, after;
   ASSERT_EQ(stat(path.c_str(), &before), 0);
   tStampOptions restamp;
   restamp.Restamp = true;
-  tProblems problems;
-  tStampRun run(dir.Path(), restamp, problems);
+  tProblems problems(ctx);
+  tStampRun run(ctx, dir.Path(), restamp, problems);
   run.StampPage("p.htm", {"n.htm", "N"}, {}, english);
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -184,7 +192,8 @@ TEST(StampDirectoryPosix, LeftoversAreNotLookedForInAFolderOutside) {
                  "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n"
                  "<a href=\"linkdir/d.htm\">D</a>\n");
   tFakeConsole console;
-  StampDirectory(help, {"Next Topic", "Previous Topic"});
+  tTestContext ctx(console);
+  StampDirectory(ctx, help, {"Next Topic", "Previous Topic"});
   EXPECT_EQ(console.Out, "Loading toc.htm\nlinkdir/d.htm is outside the help directory.\n");
   EXPECT_EQ(ListNames(root.Path() + "outside"), leftover + " d.htm");
   EXPECT_EQ(ReadFileBytes(root.Path() + "outside/d.htm"), "<body>\n");
@@ -204,8 +213,10 @@ TEST(StampPagePosix, AFailedStartIsTriedOnce) {
     rmdir(help.c_str());
   });
   tFakeConsole console;
+  tTestContext ctx(console);
+  ctx.Fault = &gone;
   try {
-    StampPageAlone(help, "p.htm", {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
+    StampPageAlone(ctx, help, "p.htm", {"n.htm", "N"}, {}, {"Next Topic", "Previous Topic"});
     ADD_FAILURE() << "no error";
   } catch (const tFatalError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("Cannot create file \"" + help + "p.htm\".", 0), 0u)
@@ -255,7 +266,8 @@ void LinksInAndOut() {
                  "<a href=\"sub/x.htm\">S</a>\n<a href=\"real/../alias.htm\">L</a>\n"
                  "<a href=\"docs/in.htm\">D</a>\n<a href=\"real/in.htm\">R</a>\n");
   tFakeConsole console;
-  StampDirectory(help, {"Next Topic", "Previous Topic"});
+  tTestContext ctx(console);
+  StampDirectory(ctx, help, {"Next Topic", "Previous Topic"});
   EXPECT_EQ(console.Out,
             "Loading toc.htm\nx.htm is outside the help directory.\n"
             "sub/x.htm is outside the help directory.\n"

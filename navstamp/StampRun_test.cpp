@@ -52,8 +52,9 @@ std::string P(std::string path) {
 TEST(NavigationTable, CellLineMatchesTheDocumentedExample) {
   tScopedTempDir dir;
   tFakeConsole console;
+  tTestContext ctx(console);
   WriteFileBytes(dir.Path() + "p.htm", "<body>\n<p>\n");
-  StampPageAlone(dir.Path(), "p.htm", {}, {"a.htm", "Topic A"}, kEnglish);
+  StampPageAlone(ctx, dir.Path(), "p.htm", {}, {"a.htm", "Topic A"}, kEnglish);
   const Lines expected = {
       "<body>",
       kTableStart,
@@ -125,10 +126,11 @@ TEST(StampPage, PutsTheTableInItsPlace) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
+    tTestContext ctx(console);
     std::filesystem::create_directory(dir.Path() + "sub");
     const std::string path = dir.Path() + c.href.substr(0, c.href.find('#'));
     WriteFileBytes(path, Join(c.page, "\n"));
-    StampPageAlone(dir.Path(), c.href, {}, {}, kEnglish);
+    StampPageAlone(ctx, dir.Path(), c.href, {}, {}, kEnglish);
     Lines expected = c.page;
     expected.insert(expected.begin() + c.after, table.begin(), table.end());
     EXPECT_EQ(ReadFileBytes(path), Join(expected, "\r\n"));
@@ -139,8 +141,9 @@ TEST(StampPage, PutsTheTableInItsPlace) {
 TEST(StampPage, KeepsCrLfAndBytesOfThePage) {
   tScopedTempDir dir;
   tFakeConsole console;
+  tTestContext ctx(console);
   WriteFileBytes(dir.Path() + "p.htm", "<body>\r\n\xFF\x01 x\r\nlast"s);
-  StampPageAlone(dir.Path(), "p.htm", {}, {}, kEnglish);
+  StampPageAlone(ctx, dir.Path(), "p.htm", {}, {}, kEnglish);
   EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"),
             std::string("<body>\r\n") + kTableStart + "\r\n" + kRowStart +
                 "\r\n</tr>\r\n</table>\r\n\xFF\x01 x\r\nlast\r\n"s);
@@ -172,12 +175,13 @@ TEST(StampPage, LeavesPagesItCannotOrMustNotEdit) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
+    tTestContext ctx(console);
     std::filesystem::create_directory(dir.Path() + "sub");
     WriteFileBytes(dir.Path() + "bin.htm", binary);
     WriteFileBytes(dir.Path() + "le.htm", unmarked);
     std::string message = c.message;
     if (message[0] == '@') message = dir.Path() + message.substr(1);
-    StampPageAlone(dir.Path(), c.href, {"n.htm", "N"}, {"p.htm", "P"}, kEnglish);
+    StampPageAlone(ctx, dir.Path(), c.href, {"n.htm", "N"}, {"p.htm", "P"}, kEnglish);
     EXPECT_EQ(console.Out, message + "\n");
     EXPECT_EQ(ListNames(dir.Path()), "bin.htm le.htm sub");
     EXPECT_EQ(ReadFileBytes(dir.Path() + "bin.htm"), binary);
@@ -237,6 +241,7 @@ TEST(StampPage, APageWithTheLongestNameIsStamped) {
     SCOPED_TRACE(name);
     tScopedTempDir dir;
     tFakeConsole console;
+    tTestContext ctx(console);
     // Windows: the temporary name at 255 units is tested in TempName_test; a page of such a
     // name in this folder needs a full path past MAX_PATH (260), which is the long-path work.
     if (kWindows && dir.Path().size() + name.size() >= 260) {
@@ -248,7 +253,7 @@ TEST(StampPage, APageWithTheLongestNameIsStamped) {
     WriteFileBytes(dir.Path() + leftover, "half");
     WriteFileBytes(dir.Path() + "toc.htm",
                    "<ul id=\"expand\">\n<a href=\"" + name + "\">P</a>\n<a href=\"n.htm\">N</a>\n");
-    StampDirectory(dir.Path(), kEnglish);
+    StampDirectory(ctx, dir.Path(), kEnglish);
     EXPECT_EQ(console.Out, "Loading toc.htm\n" + dir.Path() + "n.htm does not exist.\n");
     EXPECT_NE(ReadFileBytes(dir.Path() + name).find("n.htm"), std::string::npos);
     std::vector<std::string> expected = {"573.png", "574.png", name, "toc.htm"};
@@ -262,13 +267,14 @@ TEST(StampPage, APageWithTheLongestNameIsStamped) {
 TEST(StampPage, ANameWithAColonIsAPageOnPosix) {
   tScopedTempDir dir;
   tFakeConsole console;
+  tTestContext ctx(console);
   if (kWindows) {
-    EXPECT_FALSE(StampPageAlone(dir.Path(), "p:.htm", {"n.htm", "N"}, {}, kEnglish));
+    EXPECT_FALSE(StampPageAlone(ctx, dir.Path(), "p:.htm", {"n.htm", "N"}, {}, kEnglish));
     EXPECT_EQ(console.Out, "p:.htm is outside the help directory.\n");
     return;
   }
   WriteFileBytes(dir.Path() + "p:.htm", "<body>\n");
-  EXPECT_TRUE(StampPageAlone(dir.Path(), "p:.htm", {"n.htm", "N"}, {}, kEnglish));
+  EXPECT_TRUE(StampPageAlone(ctx, dir.Path(), "p:.htm", {"n.htm", "N"}, {}, kEnglish));
   EXPECT_EQ(console.Out, "");
   EXPECT_NE(ReadFileBytes(dir.Path() + "p:.htm").find("n.htm"), std::string::npos);
 }
@@ -276,11 +282,11 @@ TEST(StampPage, ANameWithAColonIsAPageOnPosix) {
 TEST(StampPage, ASaveThatFailsKeepsThePage) {
   tScopedTempDir dir;
   tFakeConsole console;
+  tTestContext ctx(console);
   WriteFileBytes(dir.Path() + "p.htm", "<body>\n<p>\n");
-  {
-    plat::tInjectedFault fault(plat::tInjectedFault::Rename, plat::kErrorAccessDenied);
-    EXPECT_THROW(StampPageAlone(dir.Path(), "p.htm", {}, {}, kEnglish), tFatalError);
-  }
+  plat::tInjectedFault fault(plat::tInjectedFault::Rename, plat::kErrorAccessDenied);
+  ctx.Fault = &fault;
+  EXPECT_THROW(StampPageAlone(ctx, dir.Path(), "p.htm", {}, {}, kEnglish), tFatalError);
   EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), "<body>\n<p>\n");
   EXPECT_EQ(ListNames(dir.Path()), "p.htm");
 }
@@ -311,7 +317,7 @@ TEST(WriteButtonImages, AFailedWriteNamesTheFile) {
   tScopedTempDir dir;
   try {
     plat::tInjectedFault fault(plat::tInjectedFault::Write, plat::kErrorDiskFull, 10);
-    WriteButtonImages(plat::tDirectory(dir.Path()));
+    WriteButtonImages(plat::tDirectory(dir.Path(), plat::tNewFiles::UnnamedUntilComplete, &fault));
     ADD_FAILURE() << "no error";
   } catch (const tFatalError& e) {
     EXPECT_NE(std::string(e.what()).find("573.png"), std::string::npos) << e.what();
@@ -324,12 +330,10 @@ TEST(WriteButtonImages, AFailedWriteNamesTheFile) {
 TEST(WriteButtonImages, AFileThatAppearsMeanwhileIsLeftAlone) {
   tScopedTempDir dir;
   int starts = 0;
-  {
-    plat::tInjectedFault appear([&] {
-      if (starts++ == 0) WriteFileBytes(dir.Path() + "573.png", "mine");
-    });
-    WriteButtonImages(plat::tDirectory(dir.Path()));
-  }
+  plat::tInjectedFault appear([&] {
+    if (starts++ == 0) WriteFileBytes(dir.Path() + "573.png", "mine");
+  });
+  WriteButtonImages(plat::tDirectory(dir.Path(), plat::tNewFiles::UnnamedUntilComplete, &appear));
   EXPECT_EQ(starts, 2);
   EXPECT_EQ(ReadFileBytes(dir.Path() + "573.png"), "mine");
   EXPECT_EQ(ReadFileBytes(dir.Path() + "574.png"), SourceImage("574.png"));
@@ -341,6 +345,7 @@ TEST(WriteButtonImages, AFileThatAppearsMeanwhileIsLeftAlone) {
 TEST(StampDirectory, ClearsTheFolderThePageIsFoundIn) {
   tScopedTempDir dir;
   tFakeConsole console;
+  tTestContext ctx(console);
   std::filesystem::create_directories(dir.Path() + "d x");
   WriteFileBytes(dir.Path() + "d x/p.htm", "<body>\n");
   const std::string leftover = TempNameFor("p.htm", 4242);
@@ -349,7 +354,7 @@ TEST(StampDirectory, ClearsTheFolderThePageIsFoundIn) {
   WriteFileBytes(dir.Path() + "toc.htm",
                  "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n"
                  "<a href=\"d%20x/p.htm\">P</a>\n");
-  StampDirectory(dir.Path(), kEnglish);
+  StampDirectory(ctx, dir.Path(), kEnglish);
   EXPECT_EQ(console.Out, "Loading toc.htm\n");
   EXPECT_EQ(ListNames(dir.Path() + "d x"), "p.htm");
   EXPECT_NE(ReadFileBytes(dir.Path() + "d x/p.htm").find("a.htm"), std::string::npos);
@@ -361,6 +366,7 @@ TEST(StampDirectory, ClearsTheFolderThePageIsFoundIn) {
 TEST(StampDirectory, WaitsForTheLockOfAFolderBelow) {
   tScopedTempDir dir;
   tFakeConsole console;
+  tTestContext ctx(console);
   std::filesystem::create_directories(dir.Path() + "sub");
   WriteFileBytes(dir.Path() + "a.htm", "<body>\n");
   WriteFileBytes(dir.Path() + "sub/b.htm", "<body>\n");
@@ -369,7 +375,7 @@ TEST(StampDirectory, WaitsForTheLockOfAFolderBelow) {
   auto other = std::make_unique<plat::tDirectoryLock>();
   ASSERT_EQ(other->Try(dir.Path() + P("sub/"), plat::tDirectoryLock::Exclusive),
             plat::tDirectoryLock::Taken);
-  std::thread run([&] { StampDirectory(dir.Path(), kEnglish); });
+  std::thread run([&] { StampDirectory(ctx, dir.Path(), kEnglish); });
   // Watched by its size: a reader holding the page open could make the run's rename fail
   // on Windows.
   std::error_code error;
@@ -395,14 +401,15 @@ TEST(StampDirectory, WaitsForTheLockOfAFolderBelow) {
 TEST(StampPage, APageTooLargeToHoldEndsTheRunAndIsLeftAlone) {
   tScopedTempDir dir;
   tFakeConsole console;
+  tTestContext ctx(console);
   const std::string page = "<body>\n" + std::string(200, 'x') + "\n";
   WriteFileBytes(dir.Path() + "p.htm", page);
   for (bool restamp : {false, true}) {
     tStampOptions options;
     options.Restamp = restamp;
-    tProblems problems;
-    tStampRun run(dir.Path(), options, problems);
-    tMaxPageBytes limit(100);
+    ctx.MaxPageBytes = 100;
+    tProblems problems(ctx);
+    tStampRun run(ctx, dir.Path(), options, problems);
     try {
       run.StampPage("p.htm", {"n.htm", "N"}, {}, kEnglish);
       ADD_FAILURE() << "no error";
@@ -414,8 +421,9 @@ TEST(StampPage, APageTooLargeToHoldEndsTheRunAndIsLeftAlone) {
   EXPECT_EQ(ListNames(dir.Path()), "p.htm");
   EXPECT_EQ(console.Out, "");
   // At the limit, the page is stamped.
-  tMaxPageBytes limit(page.size());
-  StampPageAlone(dir.Path(), "p.htm", {"n.htm", "N"}, {}, kEnglish);
+  ctx.MaxPageBytes = page.size();
+  tProblems problems(ctx);
+  tStampRun(ctx, dir.Path(), {}, problems).StampPage("p.htm", {"n.htm", "N"}, {}, kEnglish);
   EXPECT_NE(ReadFileBytes(dir.Path() + "p.htm").find("n.htm"), std::string::npos);
 }
 
@@ -487,12 +495,13 @@ TEST(StampDirectory, WalksTheTopicsInOrder) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
+    tTestContext ctx(console);
     WriteFileBytes(dir.Path() + "toc.htm", "<ul id=\"expand\">\n" + Join(c.entries, "\n"));
     for (const std::string& page : c.pages) {
       std::filesystem::create_directories(std::filesystem::path(dir.Path() + page).parent_path());
       WriteFileBytes(dir.Path() + page, "<body>\n<p>\n");
     }
-    StampDirectory(dir.Path(), kEnglish);
+    StampDirectory(ctx, dir.Path(), kEnglish);
     Lines actual;
     for (const std::string& page : c.pages) {
       actual.push_back(page + ":" + Neighbours(ReadFileBytes(dir.Path() + page)));
@@ -507,11 +516,12 @@ TEST(StampDirectory, WalksTheTopicsInOrder) {
 TEST(StampDirectory, ALinkOutOfTheSetIsNoPageToStamp) {
   tScopedTempDir dir;
   tFakeConsole console;
+  tTestContext ctx(console);
   WriteFileBytes(dir.Path() + "toc.htm", "<ul id=\"expand\">\n" + Link("a.htm", "A") + "\n" +
                                              Link("mailto:help@example.com", "Mail") + "\n" +
                                              Link("b.htm", "B") + "\n");
   for (const char* page : {"a.htm", "b.htm"}) WriteFileBytes(dir.Path() + page, "<body>\n");
-  const tStampTally tally = StampDirectory(dir.Path(), kEnglish);
+  const tStampTally tally = StampDirectory(ctx, dir.Path(), kEnglish);
   EXPECT_EQ(tally.Stamped, 2);
   EXPECT_EQ(tally.Skipped, 0);
   EXPECT_EQ(console.Out, "Loading toc.htm\n");
@@ -539,15 +549,16 @@ TEST(StampPage, SplitsTheLineWhereContentFollowsTheBodyTag) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
+    tTestContext ctx(console);
     WriteFileBytes(dir.Path() + "p.htm", c.page);
-    StampPageAlone(dir.Path(), "p.htm", {}, {}, kEnglish);
+    StampPageAlone(ctx, dir.Path(), "p.htm", {}, {}, kEnglish);
     const std::string stamped = ReadFileBytes(dir.Path() + "p.htm");
     EXPECT_EQ(stamped, c.before + table + c.after);
     // A restamp takes the table out and puts it back in the same place.
     tStampOptions restamp;
     restamp.Restamp = true;
-    tProblems problems;
-    tStampRun run(dir.Path(), restamp, problems);
+    tProblems problems(ctx);
+    tStampRun run(ctx, dir.Path(), restamp, problems);
     run.StampPage("p.htm", {}, {}, kEnglish);
     EXPECT_EQ(ReadFileBytes(dir.Path() + "p.htm"), stamped);
   }
@@ -585,6 +596,7 @@ TEST(StampDirectory, EveryLinkOfANestedSetLeadsThroughItInOrder) {
   namespace fs = std::filesystem;
   tScopedTempDir dir;
   tFakeConsole console;
+  tTestContext ctx(console);
   const Lines entries = {
       Link("guide/start.htm#top", "Start"),     Link("guide/start.htm#more", "More"),
       Link("guide/deep/inner.htm", "Inner"),    Link("overview.htm", "Overview"),
@@ -597,7 +609,7 @@ TEST(StampDirectory, EveryLinkOfANestedSetLeadsThroughItInOrder) {
   for (const std::string& page : pages) {
     WriteFileBytes(dir.Path() + page, "<body>\n<a name=\"top\"></a>\n<p>\n");
   }
-  StampDirectory(dir.Path(), kEnglish);
+  StampDirectory(ctx, dir.Path(), kEnglish);
   ASSERT_EQ(console.Out, "Loading toc.htm\n");
 
   const auto follow = [&](size_t from, const char* image, size_t to) {
@@ -658,6 +670,7 @@ TEST(StampDirectory, AStopEndsTheWalkBetweenPages) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
+    tTestContext ctx(console);
     // Five entries, one of them an anchor of a page listed before and one a link out of the
     // set: three pages to stamp, which the stop's line counts.
     WriteFileBytes(
@@ -670,17 +683,17 @@ TEST(StampDirectory, AStopEndsTheWalkBetweenPages) {
     }
     int saves = 0;  // the two images first, then the pages
     plat::tInjectedFault pause([&] {
-      if (++saves == c.stopAtSave) plat::SetStopSignal(15);
+      if (++saves == c.stopAtSave) ctx.StopFlag.Ask(15);
     });
-    if (c.stopAtSave == 0) plat::SetStopSignal(2);
+    ctx.Fault = &pause;
+    if (c.stopAtSave == 0) ctx.StopFlag.Ask(2);
     std::string line;
     try {
-      StampDirectory(dir.Path(), kEnglish, c.options);
+      StampDirectory(ctx, dir.Path(), kEnglish, c.options);
     } catch (const tStopped& e) {
       line = e.what();
       EXPECT_EQ(e.Signal, c.stopAtSave == 0 ? 2 : 15);
     }
-    plat::SetStopSignal(0);
     EXPECT_EQ(line, c.line);
     int stamped = 0;
     for (const char* page : {"a.htm", "b.htm", "c.htm"}) {
@@ -697,7 +710,8 @@ TEST(StampDirectory, AStopEndsTheWalkBetweenPages) {
 TEST(StampDirectory, WritesTheImagesEvenWithoutAToc) {
   tScopedTempDir dir;
   tFakeConsole console;
-  StampDirectory(dir.Path(), kEnglish);
+  tTestContext ctx(console);
+  StampDirectory(ctx, dir.Path(), kEnglish);
   EXPECT_EQ(console.Out, "Error: No toc.htm file found in " + dir.Path() + "\n");
   EXPECT_EQ(ListNames(dir.Path()), "573.png 574.png");
 }
@@ -709,13 +723,14 @@ TEST(StampDirectory, ReportsAContentsLineItCannotReadAndWaits) {
     SCOPED_TRACE(answered);
     tScopedTempDir dir;
     tFakeConsole console;
+    tTestContext ctx(console);
     if (answered) console.Input = {"ignored answer", "never read"};
     // The line is shown as it is left once its leading script link is cut off.
     WriteFileBytes(dir.Path() + "toc.htm", "<ul id=\"expand\">\n" + Link("a.htm", "A") +
                                                "\n<a href='javascript:x()'>X</a><b>junk</b>\n" +
                                                Link("c.htm", "C"));
     for (const char* page : {"a.htm", "c.htm"}) WriteFileBytes(dir.Path() + page, "<body>\n");
-    StampDirectory(dir.Path(), kEnglish);
+    StampDirectory(ctx, dir.Path(), kEnglish);
     EXPECT_EQ(console.Out, "Loading toc.htm\nnot <a href=>: \"<b>junk</b>\"\n" + dir.Path() +
                                " does not exist.\n");
     EXPECT_EQ(console.Reads, 1);
@@ -728,6 +743,7 @@ TEST(StampPage, RestampLeavesACurrentPageAlone) {
   namespace fs = std::filesystem;
   tScopedTempDir dir;
   tFakeConsole console;
+  tTestContext ctx(console);
   const std::string path = dir.Path() + "p.htm";
   const TopicLink next{"n.htm", "N"}, prev{"a.htm", "A"};
   tStampOptions restamp;
@@ -747,7 +763,7 @@ TEST(StampPage, RestampLeavesACurrentPageAlone) {
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(path, "<body>\r\n<p>\r\n");
-    StampPageAlone(dir.Path(), "p.htm", next, prev, kEnglish);
+    StampPageAlone(ctx, dir.Path(), "p.htm", next, prev, kEnglish);
     std::string stamped = ReadFileBytes(path);
     if (c.before.find("\r\n") == std::string::npos) {
       for (size_t at; (at = stamped.find("\r\n")) != std::string::npos;) stamped.erase(at, 1);
@@ -756,8 +772,8 @@ TEST(StampPage, RestampLeavesACurrentPageAlone) {
     fs::last_write_time(path, past);
     // As the file system keeps it: Windows keeps times to 100 ns, not to the clock's tick.
     const fs::file_time_type kept = fs::last_write_time(path);
-    tProblems problems;
-    tStampRun run(dir.Path(), restamp, problems);
+    tProblems problems(ctx);
+    tStampRun run(ctx, dir.Path(), restamp, problems);
     EXPECT_EQ(run.StampPage("p.htm", c.next, prev, kEnglish),
               c.written ? tStampOutcome::Stamped : tStampOutcome::Current);
     EXPECT_EQ(fs::last_write_time(path) != kept, c.written);
@@ -782,6 +798,7 @@ TEST(StampDirectory, AUtf16SetComesOutAsItsUtf8Twin) {
                              tTextForm::Utf16Be};
   tScopedTempDir twin, set;
   tFakeConsole console;
+  tTestContext ctx(console);
   WriteFileBytes(twin.Path() + "toc.htm", toc("\xC3\xA9t\xC3\xA9"));
   WriteFileBytes(set.Path() + "toc.htm", toc("\xE9t\xE9"));
   for (size_t i = 0; i < pages.size(); ++i) {
@@ -791,8 +808,8 @@ TEST(StampDirectory, AUtf16SetComesOutAsItsUtf8Twin) {
     WriteFileBytes(twin.Path() + pages[i], page);
     WriteFileBytes(set.Path() + pages[i], EncodeUtf16(page, forms[i]));
   }
-  StampDirectory(twin.Path(), kEnglish);
-  StampDirectory(set.Path(), kEnglish);
+  StampDirectory(ctx, twin.Path(), kEnglish);
+  StampDirectory(ctx, set.Path(), kEnglish);
   std::vector<std::string> stamped;
   for (size_t i = 0; i < pages.size(); ++i) {
     SCOPED_TRACE(pages[i]);
@@ -801,14 +818,14 @@ TEST(StampDirectory, AUtf16SetComesOutAsItsUtf8Twin) {
   }
   tStampOptions restamp;
   restamp.Restamp = true;
-  EXPECT_EQ(StampDirectory(set.Path(), kEnglish, restamp).Problems, 0);
+  EXPECT_EQ(StampDirectory(ctx, set.Path(), kEnglish, restamp).Problems, 0);
   for (size_t i = 0; i < pages.size(); ++i) {
     EXPECT_EQ(ReadFileBytes(set.Path() + pages[i]), stamped[i]) << pages[i];
   }
   tStampOptions check;
   check.Check = true;
   console.Out.clear();
-  const tStampTally checked = StampDirectory(set.Path(), kEnglish, check);
+  const tStampTally checked = StampDirectory(ctx, set.Path(), kEnglish, check);
   EXPECT_EQ(checked.Problems, 0) << console.Out;
   EXPECT_EQ(checked.Stamped, 0) << console.Out;  // the pages a -restamp run would change
 }
@@ -839,6 +856,7 @@ TEST(StampDirectory, NamesInADoubleByteCodePage) {
                                 : "help directory with a Japanese name");
     tScopedTempDir temp;
     tFakeConsole console;
+    tTestContext ctx(console);
     const std::string helpDir = temp.Path() + folder + (folder.empty() ? "" : "/");
     const fs::path help = fs::path(temp.Path()) / onDisk(folder);
     fs::create_directories(help / onDisk(sub));
@@ -847,7 +865,7 @@ TEST(StampDirectory, NamesInADoubleByteCodePage) {
                                                              Link("a.htm", "A") + "\n";
     const fs::path pages[] = {help / onDisk(top), help / onDisk(inSub), help / "a.htm"};
     for (const fs::path& page : pages) std::ofstream(page, std::ios::binary) << "<body>\n";
-    const tStampTally tally = StampDirectory(helpDir, kEnglish);
+    const tStampTally tally = StampDirectory(ctx, helpDir, kEnglish);
     EXPECT_EQ(console.Out, "Loading toc.htm\n");
     EXPECT_EQ(tally.Stamped, 3);
     const std::string stamped[] = {read(pages[0]), read(pages[1]), read(pages[2])};
@@ -860,7 +878,7 @@ TEST(StampDirectory, NamesInADoubleByteCodePage) {
     tStampOptions check;
     check.Check = true;
     console.Out.clear();
-    EXPECT_EQ(StampDirectory(helpDir, kEnglish, check).Stamped, 0) << console.Out;
+    EXPECT_EQ(StampDirectory(ctx, helpDir, kEnglish, check).Stamped, 0) << console.Out;
   }
 }
 
@@ -870,6 +888,7 @@ TEST(StampDirectory, AHelpSetDeeperThanAShortPath) {
   namespace fs = std::filesystem;
   tScopedTempDir temp;
   tFakeConsole console;
+  tTestContext ctx(console);
   std::string helpDir = temp.Path();
   for (int i = 0; i < 6; ++i)
     helpDir += std::string(50, static_cast<char>('a' + i)) + plat::kPathSep;
@@ -882,7 +901,7 @@ TEST(StampDirectory, AHelpSetDeeperThanAShortPath) {
                                        "\n");
   WriteFileBytes(made + "a.htm", "<body>\n");
   WriteFileBytes(made + "sub" + plat::kPathSep + "b.htm", "<body>\n");
-  const tStampTally tally = StampDirectory(helpDir, kEnglish);
+  const tStampTally tally = StampDirectory(ctx, helpDir, kEnglish);
   EXPECT_EQ(console.Out, "Loading toc.htm\n../out.htm is outside the help directory.\n");
   EXPECT_EQ(tally.Stamped, 2);
   EXPECT_EQ(Neighbours(ReadFileBytes(made + "a.htm")), " next=sub/b.htm");
@@ -912,21 +931,22 @@ TEST(StampDirectory, NamesThatDifferInCaseAreOnePageOnWindows) {
   if (plat::kPathSep != '\\') GTEST_SKIP() << "POSIX names that differ in case are two files";
   tScopedTempDir dir;
   tFakeConsole console;
+  tTestContext ctx(console);
   WriteFileBytes(dir.Path() + "toc.htm",
                  "<ul id=\"expand\">\n" +
                      Join({Link("P.htm", "P"), Link("b.htm", "B"), Link("p.htm", "P")}, "\n"));
   for (const char* page : {"P.htm", "b.htm"}) WriteFileBytes(dir.Path() + page, "<body>\n<p>\n");
-  StampDirectory(dir.Path(), kEnglish);
+  StampDirectory(ctx, dir.Path(), kEnglish);
   const std::string stamped = ReadFileBytes(dir.Path() + "P.htm");
   EXPECT_EQ(Neighbours(stamped), " prev=b.htm next=b.htm");
   tStampOptions check;
   check.Check = true;
   check.WaitForEnter = false;
-  EXPECT_EQ(StampDirectory(dir.Path(), kEnglish, check).Stamped, 0);
+  EXPECT_EQ(StampDirectory(ctx, dir.Path(), kEnglish, check).Stamped, 0);
   tStampOptions restamp;
   restamp.Restamp = true;
   restamp.WaitForEnter = false;
-  StampDirectory(dir.Path(), kEnglish, restamp);
+  StampDirectory(ctx, dir.Path(), kEnglish, restamp);
   EXPECT_EQ(ReadFileBytes(dir.Path() + "P.htm"), stamped);
   EXPECT_EQ(ListNames(dir.Path()), "573.png 574.png P.htm b.htm toc.htm");
 }

@@ -43,7 +43,8 @@ void DropTrailingBlankLines(tTxtFile& doc) {
 
 }  // namespace
 
-std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir, tProblems& problems) {
+std::unique_ptr<tTxtFile> ReadTopicLines(const tContext& ctx, const std::string& helpDir,
+                                         tProblems& problems) {
   if (plat::ListDirectory(helpDir + kTocName).empty()) {
     // A folder that may be written but not listed (mode 0733) is no folder without a toc.
     std::string why = plat::FolderListError(helpDir);
@@ -53,8 +54,8 @@ std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir, tProblems& 
     return nullptr;
   }
   auto doc = std::make_unique<tTxtFile>();
-  WriteMsg("Loading toc.htm");
-  if (!doc->Load(helpDir + kTocName)) {
+  WriteMsg(ctx, "Loading toc.htm");
+  if (!doc->Load(helpDir + kTocName, ctx.MaxPageBytes)) {
     problems.Report(helpDir + kTocName + " cannot be read.");
     return nullptr;
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Context.h"
 #include "Problems.h"
 #include "TxtFile.h"
 
@@ -18,7 +19,8 @@ struct TopicLink {
 // Loads `helpDir` + "toc.htm" (helpDir ends with a separator) and cuts it down to the
 // topic lines, line 1 first. Returns nullptr, after reporting why to `problems`, when there
 // is no toc.htm, it cannot be read, or it holds no topic line.
-std::unique_ptr<tTxtFile> ReadTopicLines(const std::string& helpDir, tProblems& problems);
+std::unique_ptr<tTxtFile> ReadTopicLines(const tContext& ctx, const std::string& helpDir,
+                                         tProblems& problems);
 
 // Cuts the loaded table of contents `doc` down to its topic lines, as ReadTopicLines does.
 // False, after reporting "No topics found in <name>", when no topic line is left.

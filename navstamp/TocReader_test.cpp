@@ -88,9 +88,10 @@ TEST(ReadTopicLines, CutsTheTocDownToItsTopicLines) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
+    tTestContext ctx(console);
     WriteFileBytes(dir.Path() + "toc.htm", JoinLf(c.toc));
-    tProblems problems;
-    std::unique_ptr<tTxtFile> doc = ReadTopicLines(dir.Path(), problems);
+    tProblems problems(ctx);
+    std::unique_ptr<tTxtFile> doc = ReadTopicLines(ctx, dir.Path(), problems);
     EXPECT_EQ(console.Out, "Loading toc.htm\n" + c.message);
     if (c.topics.empty()) {
       EXPECT_EQ(doc, nullptr);
@@ -133,9 +134,10 @@ TEST(ReadTopicLines, ReadsTheTocInEachTextForm) {
     SCOPED_TRACE(c.name);
     tScopedTempDir dir;
     tFakeConsole console;
+    tTestContext ctx(console);
     WriteFileBytes(dir.Path() + "toc.htm", c.bytes);
-    tProblems problems;
-    std::unique_ptr<tTxtFile> doc = ReadTopicLines(dir.Path(), problems);
+    tProblems problems(ctx);
+    std::unique_ptr<tTxtFile> doc = ReadTopicLines(ctx, dir.Path(), problems);
     std::string message = c.message;
     if (!message.empty() && message[0] == '@') message = dir.Path() + message.substr(1);
     EXPECT_EQ(console.Out, "Loading toc.htm\n" + message);
@@ -152,9 +154,10 @@ TEST(ReadTopicLines, ReadsTheTocInEachTextForm) {
 TEST(ReadTopicLines, ReportsAMissingToc) {
   tScopedTempDir dir;
   tFakeConsole console;
+  tTestContext ctx(console);
   WriteFileBytes(dir.Path() + "index.htm", "<ul id=\"expand\">\n<a href=\"a.htm\">A</a>\n");
-  tProblems problems;
-  EXPECT_EQ(ReadTopicLines(dir.Path(), problems), nullptr);
+  tProblems problems(ctx);
+  EXPECT_EQ(ReadTopicLines(ctx, dir.Path(), problems), nullptr);
   EXPECT_EQ(problems.Total(), 1);
   EXPECT_EQ(console.Out, "Error: No toc.htm file found in " + dir.Path() + "\n");
   EXPECT_EQ(console.Reads, 0);
@@ -192,7 +195,6 @@ TEST(ParseTocLink, ReadsOneTopicLine) {
   };
   for (const tLinkCase& c : cases) {
     SCOPED_TRACE(c.line);
-    tFakeConsole console;
     const tTocLine read = ParseTocLink(c.line);
     EXPECT_EQ(read.Link.Href, c.href);
     EXPECT_EQ(read.Link.Title, c.title);
@@ -200,7 +202,6 @@ TEST(ParseTocLink, ReadsOneTopicLine) {
     if (read.NotALink) {
       EXPECT_EQ("not <a href=>: \"" + std::string(read.Shown) + "\"", c.message);
     }
-    EXPECT_EQ(console.Out, "");  // the walk tells the user, not the reader
   }
 }
 

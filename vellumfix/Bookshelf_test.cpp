@@ -36,13 +36,10 @@ struct tPassCase {
 void RunPassCases(tPassSet passes, const std::vector<tPassCase>& cases) {
   for (const tPassCase& c : cases) {
     SCOPED_TRACE(c.name);
-    tFakeConsole console;
     tTxtFile page;
     Fill(page, c.before);
     EXPECT_EQ(RewriteBookshelfPage(page, passes).BodyMissing, c.bodyMissing);
     EXPECT_EQ(LinesOf(page), c.after);
-    EXPECT_EQ(console.Out, "");
-    EXPECT_EQ(console.Reads, 0);
   }
 }
 

@@ -24,8 +24,9 @@ bool HasTidiedMark(tTxtFile& page) {
 
 }  // namespace
 
-tRewriteTally FindAndRewriteBookshelf(const std::string& location, bool waitForEnter, bool once) {
-  tProblems problems(waitForEnter);
+tRewriteTally FindAndRewriteBookshelf(const tContext& ctx, const std::string& location,
+                                      bool waitForEnter, bool once) {
+  tProblems problems(ctx, waitForEnter);
   std::string dir = location;
   std::string pattern;
   if (dir.ends_with(".html") || dir.ends_with(".htm")) {
@@ -49,11 +50,11 @@ tRewriteTally FindAndRewriteBookshelf(const std::string& location, bool waitForE
   const std::string folderPath = dirPart.empty() ? std::string(".") + plat::kPathSep : dirPart;
   // One run at a time in a folder; then what a run killed part way may have left beside the
   // page goes.
-  const auto lock = LockDirectory(folderPath, plat::tDirectoryLock::Exclusive);
+  const auto lock = LockDirectory(ctx, folderPath, plat::tDirectoryLock::Exclusive);
   // The page is opened and replaced through the folder itself, so that a link that leads
   // out of it is refused, whenever it was put there; the leftovers are removed through it
   // as well.
-  const plat::tDirectory folder(folderPath);
+  const plat::tDirectory folder(folderPath, plat::tNewFiles::UnnamedUntilComplete, ctx.Fault);
   RemoveLeftoverTempFiles(folder, "");
   tRewriteTally tally;
   tally.Listed = true;
@@ -65,7 +66,7 @@ tRewriteTally FindAndRewriteBookshelf(const std::string& location, bool waitForE
     if (lowered == "bookshelf.htm" && tally.NearMiss.empty()) tally.NearMiss = name;
     if (lowered != "bookshelf.html") continue;
     const std::string path = dirPart + name;
-    const plat::tOpenResult opened = page.LoadBeneath(folder, name);
+    const plat::tOpenResult opened = page.LoadBeneath(folder, name, ctx.MaxPageBytes);
     if (opened != plat::tOpenResult::Opened) {
       page.Clear();
       if (opened == plat::tOpenResult::Outside)
@@ -93,7 +94,7 @@ tRewriteTally FindAndRewriteBookshelf(const std::string& location, bool waitForE
       page.InsertLine(std::string(kTidiedMark));
     }
     // Asked to stop: the new page is dropped before anything of it is written.
-    if (StopAsked()) StopRun("Stopped before " + path + " was rewritten; it is as it was.");
+    if (StopAsked(ctx)) StopRun(ctx, "Stopped before " + path + " was rewritten; it is as it was.");
     page.Save();
     page.Clear();
     ++tally.Rewritten;

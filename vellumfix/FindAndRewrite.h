@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "Context.h"
+
 // `location` is a directory (with or without its trailing separator), or a page name or
 // name pattern ending in ".html" or ".htm". Every listed entry named "bookshelf.html", in
 // any ASCII case, is loaded, rewritten and saved, through the folder it lies in: a page that
@@ -27,5 +29,5 @@ inline constexpr std::string_view kTidiedMark = "<!-- tidied by vellumfix -->";
 // `waitForEnter` is off in a build script's run, which never stops for a person. With
 // `once`, a page that holds the line kTidiedMark is left as it is (counted as current), and
 // every page rewritten gets that line at its end, so that a second run changes nothing.
-tRewriteTally FindAndRewriteBookshelf(const std::string& location, bool waitForEnter = true,
-                                      bool once = false);
+tRewriteTally FindAndRewriteBookshelf(const tContext& ctx, const std::string& location,
+                                      bool waitForEnter = true, bool once = false);

@@ -24,8 +24,9 @@ TEST(FindAndRewriteBookshelfPosix, LinkedPageIsFollowedOnlyWithinItsFolder) {
   std::filesystem::create_symlink("../outside.html", folder + "bookshelf.html");
   {
     tFakeConsole console;
+    tTestContext ctx(console);
     console.Input = {""};
-    const tRewriteTally tally = FindAndRewriteBookshelf(folder);
+    const tRewriteTally tally = FindAndRewriteBookshelf(ctx, folder);
     EXPECT_EQ(console.Out, "Error: " + folder + "bookshelf.html leads outside " + folder + "\n");
     EXPECT_EQ(console.Reads, 1);
     EXPECT_EQ(tally.Rewritten, 0);
@@ -37,7 +38,8 @@ TEST(FindAndRewriteBookshelfPosix, LinkedPageIsFollowedOnlyWithinItsFolder) {
   std::filesystem::remove(folder + "bookshelf.html");
   std::filesystem::create_symlink("inside.html", folder + "bookshelf.html");
   tFakeConsole console;
-  EXPECT_EQ(FindAndRewriteBookshelf(folder).Rewritten, 1);
+  tTestContext ctx(console);
+  EXPECT_EQ(FindAndRewriteBookshelf(ctx, folder).Rewritten, 1);
   EXPECT_EQ(console.Out, "");
   EXPECT_EQ(ReadFileBytes(folder + "inside.html"), kRewritten);
 }

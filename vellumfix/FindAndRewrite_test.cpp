@@ -50,7 +50,9 @@ TEST(FindAndRewriteBookshelf, RewritesOnlyTheBookshelfPageForEachFormOfLocation)
     }
 
     tFakeConsole console;
-    FindAndRewriteBookshelf(dir + suffix);
+
+    tTestContext ctx(console);
+    FindAndRewriteBookshelf(ctx, dir + suffix);
 
     EXPECT_EQ(console.Out, "");
     EXPECT_EQ(console.Reads, 0);
@@ -66,7 +68,8 @@ TEST(FindAndRewriteBookshelf, NameTestIgnoresCaseAndKeepsTheListedName) {
   tScopedTempDir temp;
   WriteFileBytes(temp.Path() + "BookShelf.HTML", kPage);
   tFakeConsole console;
-  FindAndRewriteBookshelf(temp.Path());
+  tTestContext ctx(console);
+  FindAndRewriteBookshelf(ctx, temp.Path());
   EXPECT_EQ(console.Out, "");
   EXPECT_EQ(NamesIn(temp.Path()), std::vector<std::string>{"BookShelf.HTML"});
   EXPECT_EQ(ReadFileBytes(temp.Path() + "BookShelf.HTML"), kRewritten);
@@ -81,7 +84,8 @@ TEST(FindAndRewriteBookshelf, EveryNameThatIsBookshelfInAnyCaseIsRewritten) {
   WriteFileBytes(temp.Path() + "BOOKSHELF.html", kPage);
   const std::vector<std::string> names = NamesIn(temp.Path());
   tFakeConsole console;
-  const tRewriteTally tally = FindAndRewriteBookshelf(temp.Path());
+  tTestContext ctx(console);
+  const tRewriteTally tally = FindAndRewriteBookshelf(ctx, temp.Path());
   EXPECT_EQ(console.Out, "");
   EXPECT_EQ(tally.Rewritten, static_cast<int>(names.size()));
   for (const std::string& name : names)
@@ -106,8 +110,9 @@ TEST(FindAndRewriteBookshelf, EmptyListingIsReportedWithAPause) {
     tScopedTempDir temp;
     WriteFileBytes(temp.Path() + "BOOKSHELF.HTML", kPage);
     tFakeConsole console;
+    tTestContext ctx(console);
     console.Input = {"ignored"};
-    FindAndRewriteBookshelf(temp.Path() + c.location);
+    FindAndRewriteBookshelf(ctx, temp.Path() + c.location);
     EXPECT_EQ(console.Out, "Error: No input file[s] found in " + temp.Path() + c.shown + "\n");
     EXPECT_EQ(console.Reads, 1);
     EXPECT_EQ(ReadFileBytes(temp.Path() + "BOOKSHELF.HTML"), kPage);
@@ -123,7 +128,8 @@ TEST(FindAndRewriteBookshelf, HiddenPageIsRewritten) {
   WriteFileBytes(page, kPage);
   ASSERT_EQ(std::system(("attrib +h \"" + page + "\"").c_str()), 0);
   tFakeConsole console;
-  FindAndRewriteBookshelf(temp.Path());
+  tTestContext ctx(console);
+  FindAndRewriteBookshelf(ctx, temp.Path());
   EXPECT_EQ(console.Out, "");
   EXPECT_EQ(ReadFileBytes(page), kRewritten);
 }
@@ -132,7 +138,8 @@ TEST(FindAndRewriteBookshelf, DirectoryWithoutBookshelfPageIsQuiet) {
   tScopedTempDir temp;
   WriteFileBytes(temp.Path() + "index.html", kPage);
   tFakeConsole console;
-  FindAndRewriteBookshelf(temp.Path());
+  tTestContext ctx(console);
+  FindAndRewriteBookshelf(ctx, temp.Path());
   EXPECT_EQ(console.Out, "");
   EXPECT_EQ(console.Reads, 0);
   EXPECT_EQ(ReadFileBytes(temp.Path() + "index.html"), kPage);
@@ -145,7 +152,8 @@ TEST(FindAndRewriteBookshelf, UnreadablePageIsReportedAndLeftAlone) {
   MakeDir(page);
   WriteFileBytes(page + plat::kPathSep + "keep.txt", "x");
   tFakeConsole console;
-  FindAndRewriteBookshelf(temp.Path());
+  tTestContext ctx(console);
+  FindAndRewriteBookshelf(ctx, temp.Path());
   EXPECT_EQ(console.Out, "Error: Cannot read " + page + "\n");
   EXPECT_EQ(console.Reads, 1);
   EXPECT_TRUE(std::filesystem::is_directory(page));
@@ -174,7 +182,8 @@ TEST(FindAndRewriteBookshelf, TheFormsOfAPage) {
     const std::string page = temp.Path() + "bookshelf.html";
     WriteFileBytes(page, c.before);
     tFakeConsole console;
-    const tRewriteTally tally = FindAndRewriteBookshelf(temp.Path());
+    tTestContext ctx(console);
+    const tRewriteTally tally = FindAndRewriteBookshelf(ctx, temp.Path());
     std::string message = c.message;
     if (!message.empty()) message = page + message.substr(1);
     EXPECT_EQ(console.Out, message);
@@ -189,15 +198,15 @@ TEST(FindAndRewriteBookshelf, AStopKeepsThePageAsItWas) {
   tScopedTempDir temp;
   WriteFileBytes(temp.Path() + "bookshelf.html", kPage);
   tFakeConsole console;
-  plat::SetStopSignal(1);
+  tTestContext ctx(console);
+  ctx.StopFlag.Ask(1);
   std::string line;
   try {
-    FindAndRewriteBookshelf(temp.Path());
+    FindAndRewriteBookshelf(ctx, temp.Path());
   } catch (const tStopped& e) {
     line = e.what();
     EXPECT_EQ(e.Signal, 1);
   }
-  plat::SetStopSignal(0);
   EXPECT_EQ(line,
             "Stopped before " + temp.Path() + "bookshelf.html was rewritten; it is as it was.");
   EXPECT_EQ(ReadFileBytes(temp.Path() + "bookshelf.html"), kPage);
@@ -208,10 +217,10 @@ TEST(FindAndRewriteBookshelf, FailedSaveEndsTheRunAndKeepsThePage) {
   tScopedTempDir temp;
   WriteFileBytes(temp.Path() + "bookshelf.html", kPage);
   tFakeConsole console;
-  {
-    plat::tInjectedFault fault(plat::tInjectedFault::Rename, plat::kErrorAccessDenied);
-    EXPECT_THROW(FindAndRewriteBookshelf(temp.Path()), tFatalError);
-  }
+  tTestContext ctx(console);
+  plat::tInjectedFault fault(plat::tInjectedFault::Rename, plat::kErrorAccessDenied);
+  ctx.Fault = &fault;
+  EXPECT_THROW(FindAndRewriteBookshelf(ctx, temp.Path()), tFatalError);
   EXPECT_EQ(ReadFileBytes(temp.Path() + "bookshelf.html"), kPage);
 }
 
@@ -224,21 +233,20 @@ namespace {
 TEST(FindAndRewriteBookshelf, APageTooLargeToHoldEndsTheRunAndIsLeftAlone) {
   tScopedTempDir temp;
   tFakeConsole console;
+  tTestContext ctx(console);
   const std::string page = kPage + std::string(300, 'x') + "\n";
   WriteFileBytes(temp.Path() + "bookshelf.html", page);
-  {
-    tMaxPageBytes limit(page.size() - 1);
-    try {
-      FindAndRewriteBookshelf(temp.Path());
-      ADD_FAILURE() << "no error";
-    } catch (const tFatalError& e) {
-      EXPECT_EQ(std::string(e.what()), temp.Path() + "bookshelf.html is too large.");
-    }
+  ctx.MaxPageBytes = page.size() - 1;
+  try {
+    FindAndRewriteBookshelf(ctx, temp.Path());
+    ADD_FAILURE() << "no error";
+  } catch (const tFatalError& e) {
+    EXPECT_EQ(std::string(e.what()), temp.Path() + "bookshelf.html is too large.");
   }
   EXPECT_EQ(ReadFileBytes(temp.Path() + "bookshelf.html"), page);
   EXPECT_EQ(NamesIn(temp.Path()), std::vector<std::string>{"bookshelf.html"});
-  tMaxPageBytes limit(page.size());
-  EXPECT_EQ(FindAndRewriteBookshelf(temp.Path()).Rewritten, 1);
+  ctx.MaxPageBytes = page.size();
+  EXPECT_EQ(FindAndRewriteBookshelf(ctx, temp.Path()).Rewritten, 1);
 }
 
 // A page whose blocks a second default run would move again; with `once` the first run
@@ -252,18 +260,19 @@ TEST(FindAndRewriteBookshelf, OnceTidiesAPageOnce) {
   tScopedTempDir temp;
   const std::string path = temp.Path() + "bookshelf.html";
   WriteFileBytes(path, page);
-  FindAndRewriteBookshelf(temp.Path(), false);
+  const tTestContext ctx;
+  FindAndRewriteBookshelf(ctx, temp.Path(), false);
   const std::string once = ReadFileBytes(path);
-  FindAndRewriteBookshelf(temp.Path(), false);
+  FindAndRewriteBookshelf(ctx, temp.Path(), false);
   ASSERT_NE(ReadFileBytes(path), once) << "a second default run changes nothing here";
 
   WriteFileBytes(path, page);
-  tRewriteTally first = FindAndRewriteBookshelf(temp.Path(), false, true);
+  tRewriteTally first = FindAndRewriteBookshelf(ctx, temp.Path(), false, true);
   EXPECT_EQ(ReadFileBytes(path), once + std::string(kTidiedMark) + "\r\n");
   EXPECT_EQ(first.Rewritten, 1);
   EXPECT_EQ(first.Current, 0);
   const std::string marked = ReadFileBytes(path);
-  tRewriteTally second = FindAndRewriteBookshelf(temp.Path(), false, true);
+  tRewriteTally second = FindAndRewriteBookshelf(ctx, temp.Path(), false, true);
   EXPECT_EQ(ReadFileBytes(path), marked);
   EXPECT_EQ(second.Rewritten, 0);
   EXPECT_EQ(second.Current, 1);

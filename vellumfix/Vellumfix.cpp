@@ -52,16 +52,16 @@ std::string NothingRewrittenLine(const tRewriteTally& tally) {
   return line;
 }
 
-int VellumfixMain(const std::string& commandLine) {
+int VellumfixMain(const tContext& ctx, const std::string& commandLine) {
   const tTokenList tokens = CommandTokens(commandLine);
   const tInfoRequest info = InfoRequestOf(tokens);
-  if (info == tInfoRequest::Version) return WriteVersion("vellumfix");
+  if (info == tInfoRequest::Version) return WriteVersion(ctx, "vellumfix");
 
-  WriteMsg("Vellumfix v02  (11/24/08)");
-  WriteMsg("by Havrelin");
-  WriteMsg("");
+  WriteMsg(ctx, "Vellumfix v02  (11/24/08)");
+  WriteMsg(ctx, "by Havrelin");
+  WriteMsg(ctx, "");
   const tParserSettings settings = VellumfixParserSettings();
-  if (info == tInfoRequest::Help) return WriteHelp(settings);
+  if (info == tInfoRequest::Help) return WriteHelp(ctx, settings);
 
   tVellumSwitches switches;
   std::vector<optionrec> table = VellumfixOptions(switches);
@@ -69,22 +69,23 @@ int VellumfixMain(const std::string& commandLine) {
   const bool strict = switches.Strict;
   // A build script's run never stops for a person, not even after a mistake that comes
   // before -strict on the command line.
-  tProblems commandProblems(!strict);
-  ReportParse(parsed, settings, commandProblems);
+  tProblems commandProblems(ctx, !strict);
+  ReportParse(ctx, parsed, settings, commandProblems);
   tRewriteTally tally;
-  if (!parsed.ErrorFlag) tally = FindAndRewriteBookshelf(table[0].OptValue, !strict, switches.Once);
+  if (!parsed.ErrorFlag)
+    tally = FindAndRewriteBookshelf(ctx, table[0].OptValue, !strict, switches.Once);
   if (!strict) return 0;
 
   int problems = commandProblems.Total() + tally.Problems;
   // Nothing rewritten and nothing reported yet: say why. That is the problem the status
   // reports, so the summary counts it.
   if (tally.Listed && tally.Rewritten + tally.Current == 0 && tally.Skipped == 0) {
-    WriteMsg(NothingRewrittenLine(tally));
+    WriteMsg(ctx, NothingRewrittenLine(tally));
     ++problems;
   }
   // A -once run tells the pages it rewrote from those tidied before.
   const std::optional<int> current =
       switches.Once ? std::optional<int>(tally.Current) : std::nullopt;
-  WriteMsg(SummaryLine(tally.Rewritten, "rewritten", tally.Skipped, problems, current));
+  WriteMsg(ctx, SummaryLine(tally.Rewritten, "rewritten", tally.Skipped, problems, current));
   return tally.Rewritten + tally.Current == 0 || problems > 0 ? 2 : 0;
 }

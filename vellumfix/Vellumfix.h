@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CmdLine.h"
+#include "Context.h"
 #include "FindAndRewrite.h"
 
 // The switches a run is given.
@@ -26,4 +27,4 @@ std::string NothingRewrittenLine(const tRewriteTally& tally);
 // Runs the program on the raw command line (the program's path first) and returns the exit
 // status, 0 after every orderly end. With -strict: no pauses, and 2 after a reported problem
 // or a run that rewrote no page.
-int VellumfixMain(const std::string& commandLine);
+int VellumfixMain(const tContext& ctx, const std::string& commandLine);

@@ -45,8 +45,9 @@ TEST(VellumfixMain, CommandLineMistakesAreReportedWithAPauseEach) {
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.args);
     tFakeConsole console;
+    tTestContext ctx(console);
     console.Input = {"", "", "", "", "", ""};
-    EXPECT_EQ(VellumfixMain(std::string("vellumfix ") + c.args), 0);
+    EXPECT_EQ(VellumfixMain(ctx, std::string("vellumfix ") + c.args), 0);
     // Nothing is processed after a mistake: a location "x", "a" or "b" would be reported as
     // an empty listing.
     EXPECT_EQ(console.Out, kBanner + c.messages);
@@ -62,8 +63,9 @@ TEST(VellumfixMain, DateAndSwitchChangeNothing) {
     tScopedTempDir temp;
     WriteFileBytes(temp.Path() + "bookshelf.html", page);
     tFakeConsole console;
-    EXPECT_EQ(VellumfixMain("\"c:\\prog dir\\vellumfix.exe\" " + std::string(extra) + " -PATH \"" +
-                            temp.Path() + "\""),
+    tTestContext ctx(console);
+    EXPECT_EQ(VellumfixMain(ctx, "\"c:\\prog dir\\vellumfix.exe\" " + std::string(extra) +
+                                     " -PATH \"" + temp.Path() + "\""),
               0);
     EXPECT_EQ(console.Out, kBanner);
     EXPECT_EQ(console.Reads, 0);
@@ -75,7 +77,8 @@ TEST(VellumfixMain, LocationIsUsedAsTyped) {
   tScopedTempDir temp;
   const std::string missing = temp.Path() + "No Such Dir";
   tFakeConsole console;
-  EXPECT_EQ(VellumfixMain("vellumfix -path '" + missing + "'"), 0);
+  tTestContext ctx(console);
+  EXPECT_EQ(VellumfixMain(ctx, "vellumfix -path '" + missing + "'"), 0);
   EXPECT_EQ(console.Out,
             kBanner + "Error: No input file[s] found in " + missing + plat::kPathSep + "\n");
   EXPECT_EQ(console.Reads, 1);
@@ -83,7 +86,8 @@ TEST(VellumfixMain, LocationIsUsedAsTyped) {
 
 TEST(VellumfixMain, EmptyCommandLine) {
   tFakeConsole console;
-  EXPECT_EQ(VellumfixMain(""), 0);
+  tTestContext ctx(console);
+  EXPECT_EQ(VellumfixMain(ctx, ""), 0);
   EXPECT_EQ(console.Out, kBanner + kUsage);
   EXPECT_EQ(console.Reads, 0);
 }
@@ -94,9 +98,10 @@ TEST(VellumfixMain, HelpAndVersionAloneOnTheCommandLine) {
   for (const char* line : {"vellumfix --help", "vellumfix.exe --Help", "vellumfix '--version'"}) {
     SCOPED_TRACE(line);
     tFakeConsole console;
+    tTestContext ctx(console);
     console.InputFromTerminal = true;
     console.Input = {""};
-    EXPECT_EQ(VellumfixMain(line), 0);
+    EXPECT_EQ(VellumfixMain(ctx, line), 0);
     EXPECT_EQ(console.Reads, 0);
     EXPECT_EQ(console.Err, "");  // no "(press Enter to go on)"
     if (std::string(line).find("version") != std::string::npos) {
@@ -136,8 +141,9 @@ TEST(VellumfixMain, HelpAndVersionBesideOtherWordsAreMistakes) {
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.args);
     tFakeConsole console;
+    tTestContext ctx(console);
     console.Input = {"", ""};
-    EXPECT_EQ(VellumfixMain("vellumfix " + c.args), c.status);
+    EXPECT_EQ(VellumfixMain(ctx, "vellumfix " + c.args), c.status);
     EXPECT_EQ(console.Out, kBanner + c.out);
     EXPECT_EQ(ReadFileBytes(temp.Path() + "bookshelf.html"), "<body>\n");
   }
@@ -173,10 +179,11 @@ TEST(VellumfixMain, StrictRunsNeverPauseAndEndWithStatus2AfterAProblemOrNoWork) 
       WriteFileBytes(temp.Path() + "bookshelf.html", c.page);
     }
     tFakeConsole console;
+    tTestContext ctx(console);
     console.Input = {"", "", ""};
     std::string args = c.args;
     args.replace(args.find('@'), 1, "\"" + temp.Path() + "\"");
-    EXPECT_EQ(VellumfixMain("vellumfix " + args), c.status);
+    EXPECT_EQ(VellumfixMain(ctx, "vellumfix " + args), c.status);
     EXPECT_TRUE(console.Out.ends_with("\n" + c.summary + "\n")) << console.Out;
     EXPECT_EQ(console.Reads, 0);
   }
@@ -206,8 +213,9 @@ TEST(VellumfixMain, StrictSaysWhyNothingWasRewritten) {
     else
       WriteFileBytes(temp.Path() + c.file, "<body>\n");
     tFakeConsole console;
+    tTestContext ctx(console);
     console.Input = {""};
-    const int status = VellumfixMain("vellumfix -path \"" + temp.Path() + "\" " + c.flags);
+    const int status = VellumfixMain(ctx, "vellumfix -path \"" + temp.Path() + "\" " + c.flags);
     EXPECT_EQ(status, std::string(c.flags).empty() ? 0 : 2);
     std::string why = c.why;
     if (!why.empty()) why.replace(why.find('@'), 1, temp.Path());

@@ -4,6 +4,7 @@
 // code page; on POSIX the bytes go to the system as they are.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,19 +15,54 @@
 
 namespace plat {
 
+class tInjectedFault;
+
 // Process set-up that the backend needs before anything else runs (binary console on
-// Windows, SIGPIPE ignored on POSIX), and the handlers that turn a request to stop into
-// StopSignal.
+// Windows, SIGPIPE ignored on POSIX), and the handlers that turn a request to stop into a
+// request on ProcessStopFlag.
 void InitProcess();
 
-// The signal that asked the run to stop, 0 while none did: SIGINT, SIGTERM or SIGHUP on POSIX
-// (one that was ignored when the program started stays ignored); on Windows Ctrl-C (2),
-// Ctrl-Break (21) and the console's closing, logoff or shutdown (1, a hang-up). The run stops
-// where no file is half-written; a blocking wait for a lock or for console input returns
-// early for it.
-int StopSignal();
-// Test seam: asks the run to stop as `signal` would, or with 0 forgets the request.
-void SetStopSignal(int signal);
+// Whether, and by which signal, a run was asked to stop: 0 while it was not; else SIGINT,
+// SIGTERM or SIGHUP on POSIX (one that was ignored when the program started stays ignored),
+// on Windows Ctrl-C (2), Ctrl-Break (21) and the console's closing, logoff or shutdown (1, a
+// hang-up). The run stops where no file is half-written; a blocking wait for a lock or for
+// console input returns early for it. The process's own flag is ProcessStopFlag; a test makes
+// its own and asks it.
+class tStopFlag {
+ public:
+  int Signal() const { return signal_.load(); }
+  // Asks the run to stop as `signal` would; the first request is the one that counts.
+  void Ask(int signal) {
+    int none = 0;
+    signal_.compare_exchange_strong(none, signal);
+  }
+  // Forgets the request, for a test of the process's flag.
+  void Forget() { signal_.store(0); }
+
+ private:
+  // Lock-free, so that a signal handler may set it.
+  static_assert(std::atomic<int>::is_always_lock_free);
+  std::atomic<int> signal_{0};
+};
+// The flag that InitProcess's handlers set.
+tStopFlag& ProcessStopFlag();
+
+// While it lives, a console window shows the programs' UTF-8 messages as such (Windows: the
+// console's output code page is UTF-8, and what it was is put back at the end; nothing on
+// POSIX, where the bytes go out as they are).
+class tUtf8Console {
+ public:
+  tUtf8Console();
+  ~tUtf8Console();
+  tUtf8Console(const tUtf8Console&) = delete;
+  tUtf8Console& operator=(const tUtf8Console&) = delete;
+
+  // What the backend puts back at the end, defined in its file.
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
 
 // The whole command line as one text, the program's path first. Windows takes it as the
 // system passed it; POSIX rebuilds it from argv, quoting each argument so that SplitParams
@@ -115,8 +151,8 @@ class tDirectoryLock {
   // Tries to take the lock on `dir` (a path ending in a separator) at once.
   tResult Try(const std::string& dir, tMode mode);
   // After Try said Busy: waits until the lock is taken (Taken), the directory cannot be
-  // locked after all (Unavailable), or the run is asked to stop (Busy).
-  tResult Wait();
+  // locked after all (Unavailable), or `stop` is asked (Busy).
+  tResult Wait(const tStopFlag& stop);
 
  private:
   void Release();
@@ -151,8 +187,10 @@ enum class tNewFiles {
 class tDirectory {
  public:
   // `path` ends with a separator.
-  explicit tDirectory(const std::string& path,
-                      tNewFiles newFiles = tNewFiles::UnnamedUntilComplete);
+  // `fault`, a test's, makes the new files made through the directory fail to order (see
+  // InjectedFault.h); the programs give none.
+  explicit tDirectory(const std::string& path, tNewFiles newFiles = tNewFiles::UnnamedUntilComplete,
+                      tInjectedFault* fault = nullptr);
   ~tDirectory();
   tDirectory(const tDirectory&) = delete;
   tDirectory& operator=(const tDirectory&) = delete;
@@ -162,9 +200,11 @@ class tDirectory {
   // run), defined in the backend's file and of use only there.
   struct Impl;
   const Impl& Backend() const { return *impl_; }
+  tInjectedFault* Fault() const { return fault_; }
 
  private:
   std::string path_;
+  tInjectedFault* fault_;
   std::unique_ptr<Impl> impl_;
 };
 

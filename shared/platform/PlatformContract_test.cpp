@@ -197,7 +197,7 @@ TEST_F(tBeneath, AFileIsMadeOnlyWhereNoEntryIs) {
     bool made = false;
     {
       plat::tInjectedFault appear([&] { late = c.Meanwhile(image); });
-      const plat::tDirectory dir(Help);
+      const plat::tDirectory dir(Help, plat::tNewFiles::UnnamedUntilComplete, &appear);
       made = plat::CreateFileIfAbsent(dir, "573.png", "png");
     }
     if (!late.empty()) GTEST_SKIP() << late;
@@ -308,10 +308,11 @@ TEST_F(tBeneath, AFailedSaveLeavesTheOldPageAlone) {
   const tScopedCurrentDir cwd(root.Path());
   for (const auto newFiles :
        {plat::tNewFiles::UnnamedUntilComplete, plat::tNewFiles::NamedFromStart}) {
-    const plat::tDirectory dir(P("help/"), newFiles);
     for (const std::string folder : {"", "real/"}) {
       const std::string page = P(folder + "page.htm");
       for (const tSaveFault& c : cases) {
+        plat::tInjectedFault fault = c.Injected();
+        const plat::tDirectory dir(P("help/"), newFiles, &fault);
         SCOPED_TRACE(page + ": " + c.Name +
                      (newFiles == plat::tNewFiles::NamedFromStart ? ", named from the start" : ""));
         WriteFileBytes(Help + page, old);
@@ -320,7 +321,7 @@ TEST_F(tBeneath, AFailedSaveLeavesTheOldPageAlone) {
         tTxtFile d;
         ASSERT_EQ(d.LoadBeneath(dir, page), R::Opened);
         d.InsertLine("new");
-        EXPECT_EQ(SaveFailure(d, c), ExpectedSaveError(c, P("help/") + page));
+        EXPECT_EQ(SaveFailure(d), ExpectedSaveError(c, P("help/") + page));
         EXPECT_TRUE(ReadFileBytes(Help + page) == old);
         EXPECT_EQ(KeptOf(Help + page), kept);
         EXPECT_EQ(ListNames(Help + folder), folder.empty() ? "page.htm real" : "in.htm page.htm");

@@ -42,10 +42,16 @@ namespace plat {
 
 // --- Process and stop signals --------------------------------------------------------------------
 
-static volatile sig_atomic_t stopSignal = 0;
+// The one flag a signal handler can reach: constant-initialised, so that nothing runs on
+// its first use.
+static constinit tStopFlag processStopFlag;
+
+tStopFlag& ProcessStopFlag() {
+  return processStopFlag;
+}
 
 static void OnStopSignal(int sig) {
-  if (stopSignal == 0) stopSignal = sig;
+  processStopFlag.Ask(sig);
 }
 
 void InitProcess() {
@@ -64,13 +70,10 @@ void InitProcess() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-int StopSignal() {
-  return stopSignal;
-}
-
-void SetStopSignal(int signal) {
-  stopSignal = signal;
-}
+// The bytes go to the console as they are: nothing to set, nothing to put back.
+struct tUtf8Console::Impl {};
+tUtf8Console::tUtf8Console() = default;
+tUtf8Console::~tUtf8Console() = default;
 
 // --- Texts ---------------------------------------------------------------------------------------
 
@@ -373,14 +376,14 @@ tDirectoryLock::tResult tDirectoryLock::Try(const std::string& dir, tMode mode) 
   return Unavailable;
 }
 
-tDirectoryLock::tResult tDirectoryLock::Wait() {
+tDirectoryLock::tResult tDirectoryLock::Wait(const tStopFlag& stop) {
   if (handle_ < 0) return Unavailable;
   while (flock(static_cast<int>(handle_), LockOperation(mode_)) != 0) {
     if (errno != EINTR) {
       Release();
       return Unavailable;
     }
-    if (StopSignal() != 0) return Busy;
+    if (stop.Signal() != 0) return Busy;
   }
   return Taken;
 }
@@ -400,10 +403,12 @@ struct tDirectory::Impl {
   // default ACL decides instead).
   uint32_t Pid = 0, NewUid = 0, NewGid = 0, Umask = 0;
   bool NewModeExact = false;
+  // Whether an unnamed new file can still be named by its descriptor (LinkUnnamed).
+  mutable bool LinkByDescriptor = true;
 };
 
-tDirectory::tDirectory(const std::string& path, tNewFiles newFiles)
-    : path_(path), impl_(std::make_unique<Impl>()) {
+tDirectory::tDirectory(const std::string& path, tNewFiles newFiles, tInjectedFault* fault)
+    : path_(path), fault_(fault), impl_(std::make_unique<Impl>()) {
   Impl& d = *impl_;
   d.NewFiles = newFiles;
   d.Fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -599,25 +604,25 @@ void tInputFile::Close() {
 
 // The new files' own calls (a replacement's, and CreateFileIfAbsent's), through the test
 // seam: an injected fault fails the call with its error code, as the system would.
-static ssize_t WriteSome(int fd, const char* data, size_t size) {
-  if (int code = tInjectedFault::Fails(tInjectedFault::Write, &size)) {
+static ssize_t WriteSome(tInjectedFault* fault, int fd, const char* data, size_t size) {
+  if (int code = tInjectedFault::Fails(fault, tInjectedFault::Write, &size)) {
     errno = code;
     return -1;
   }
   return ::write(fd, data, size);
 }
 
-static int CloseFile(int fd) {
+static int CloseFile(tInjectedFault* fault, int fd) {
   int result = ::close(fd);
-  if (int code = tInjectedFault::Fails(tInjectedFault::Close)) {
+  if (int code = tInjectedFault::Fails(fault, tInjectedFault::Close)) {
     errno = code;
     return -1;
   }
   return result;
 }
 
-static int RenameFile(int dir, const char* from, const char* to) {
-  if (int code = tInjectedFault::Fails(tInjectedFault::Rename)) {
+static int RenameFile(tInjectedFault* fault, int dir, const char* from, const char* to) {
+  if (int code = tInjectedFault::Fails(fault, tInjectedFault::Rename)) {
     errno = code;
     return -1;
   }
@@ -626,12 +631,10 @@ static int RenameFile(int dir, const char* from, const char* to) {
 
 // Gives the unnamed file `fd` the name `name` in `dir`: by its descriptor where the system
 // lets us, else through /proc. A file of that name can only be a leftover of a run of ours
-// with this process number: it goes.
-static int LinkUnnamed(int fd, int dir, const std::string& name) {
+// with this process number: it goes. `byDescriptor` is the run's: a kernel that refuses the
+// descriptor to this process refuses it every time, so after the first refusal, /proc it is.
+static int LinkUnnamed(int fd, int dir, const std::string& name, bool& byDescriptor) {
 #ifdef __linux__
-  // A kernel that refuses the descriptor to this process refuses it every time: after the
-  // first refusal, /proc it is.
-  static bool byDescriptor = true;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (byDescriptor) {
       if (linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
@@ -645,7 +648,7 @@ static int LinkUnnamed(int fd, int dir, const std::string& name) {
     unlinkat(dir, name.c_str(), 0);
   }
 #else
-  (void)fd, (void)dir, (void)name;
+  (void)fd, (void)dir, (void)name, (void)byDescriptor;
   errno = ENOTSUP;
 #endif
   return -1;
@@ -653,9 +656,9 @@ static int LinkUnnamed(int fd, int dir, const std::string& name) {
 
 // Writes all of `bytes` to `fd` through the test seam: 0, or the system's error code (ENOSPC
 // for a write that takes nothing). Every writer of a new file writes through it.
-static int WriteAll(int fd, std::string_view bytes) {
+static int WriteAll(tInjectedFault* fault, int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = WriteSome(fd, bytes.data(), std::min(bytes.size(), kIoChunk));
+    const ssize_t n = WriteSome(fault, fd, bytes.data(), std::min(bytes.size(), kIoChunk));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;
@@ -684,6 +687,8 @@ class tReplacementFile::Impl {
   bool ownsDir_ = false;
   int fd_ = -1;
   bool committed_ = false;
+  const tDirectory::Impl* run_ = nullptr;  // the directory opened for the run
+  tInjectedFault* fault_ = nullptr;
 };
 
 tReplacementFile::tReplacementFile(const tFileSpot& spot) : impl_(std::make_unique<Impl>()) {
@@ -705,6 +710,8 @@ void tReplacementFile::Impl::Start(const tFileSpot& spot) {
   // The names are taken in the page's own directory, held open, so that nothing on the way
   // to it can change where the new page goes.
   const tDirectory::Impl& dir = spot.Dir->Backend();
+  run_ = &dir;
+  fault_ = spot.Dir->Fault();
   dir_ = dir.Fd;
   const std::string sub = DirPart(spot.Path);
   if (!sub.empty()) {
@@ -723,7 +730,7 @@ void tReplacementFile::Impl::Start(const tFileSpot& spot) {
 // nothing. `unnamed`: without a name until it is complete, where the system can.
 void tReplacementFile::Impl::Create(const std::string& base, uint32_t mode, uint32_t uid,
                                     uint32_t gid, const tDirectory::Impl* known, bool unnamed) {
-  if (const int code = tInjectedFault::Fails(tInjectedFault::Start)) {
+  if (const int code = tInjectedFault::Fails(fault_, tInjectedFault::Start)) {
     Fail("Cannot create file", target_, code);
   }
   name_ = base;
@@ -772,7 +779,7 @@ void tReplacementFile::Impl::Discard() {
 }
 
 void tReplacementFile::Impl::Write(const char* data, size_t size) {
-  if (const int err = WriteAll(fd_, std::string_view(data, size)))
+  if (const int err = WriteAll(fault_, fd_, std::string_view(data, size)))
     Fail("Cannot write file", target_, err);
 }
 
@@ -780,12 +787,13 @@ void tReplacementFile::Impl::Commit() {
   const int fd = fd_;
   // An unnamed file gets its name only now, to be renamed over the target at once.
   if (!named_) {
-    if (LinkUnnamed(fd, dir_, temp_) != 0) Fail("Cannot write file", target_, errno);
+    if (LinkUnnamed(fd, dir_, temp_, run_->LinkByDescriptor) != 0)
+      Fail("Cannot write file", target_, errno);
     named_ = true;
   }
   fd_ = -1;
-  if (CloseFile(fd) != 0) Fail("Cannot write file", target_, errno);
-  if (RenameFile(dir_, temp_.c_str(), name_.c_str()) != 0)
+  if (CloseFile(fault_, fd) != 0) Fail("Cannot write file", target_, errno);
+  if (RenameFile(fault_, dir_, temp_.c_str(), name_.c_str()) != 0)
     Fail("Cannot replace file", target_, errno);
   committed_ = true;
 }
@@ -820,12 +828,12 @@ static int PlaceWithoutReplacing(int dirfd, const std::string& temp, const std::
 
 // Writes `bytes` to the new file `fd`, which is `made` in `dirfd`, and closes it; on failure
 // removes `made` and throws.
-static void FillNewFile(int dirfd, int fd, const std::string& made, std::string_view bytes,
-                        const std::string& target) {
-  int err = WriteAll(fd, bytes);
+static void FillNewFile(tInjectedFault* fault, int dirfd, int fd, const std::string& made,
+                        std::string_view bytes, const std::string& target) {
+  int err = WriteAll(fault, fd, bytes);
   if (err != 0) {
     ::close(fd);
-  } else if (CloseFile(fd) != 0) {
+  } else if (CloseFile(fault, fd) != 0) {
     err = errno;
   }
   if (err == 0) return;
@@ -860,7 +868,7 @@ bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::str
     case tEntryKind::Other:
       return false;
   }
-  if (const int code = tInjectedFault::Fails(tInjectedFault::Start)) {
+  if (const int code = tInjectedFault::Fails(dir.Fault(), tInjectedFault::Start)) {
     Fail("Cannot create file", target, code);
   }
   const std::string temp = TempNameFor(name, static_cast<uint32_t>(getpid()));
@@ -871,7 +879,7 @@ bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::str
   if (fd < 0 && errno == EEXIST && unlinkat(dirfd, temp.c_str(), 0) == 0)
     fd = openat(dirfd, temp.c_str(), flags, 0666);
   if (fd < 0) Fail("Cannot create file", target, errno);
-  FillNewFile(dirfd, fd, temp, bytes, target);
+  FillNewFile(dir.Fault(), dirfd, fd, temp, bytes, target);
   if (PlaceWithoutReplacing(dirfd, temp, name) == 0) return true;
   if (errno == EEXIST) return false;
   if (errno != ENOTSUP) Fail("Cannot write file", target, errno);
@@ -882,7 +890,7 @@ bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::str
   fd = openat(dirfd, name.c_str(), flags, 0666);
   if (fd < 0 && errno == EEXIST) return false;
   if (fd < 0) Fail("Cannot create file", target, errno);
-  FillNewFile(dirfd, fd, name, bytes, target);
+  FillNewFile(dir.Fault(), dirfd, fd, name, bytes, target);
   return true;
 }
 

@@ -69,14 +69,15 @@ TEST(StopSignalPosix, SignalsAskTheRunToStop) {
   for (int i = 0; i < 3; ++i) sigaction(signals[i], nullptr, &saved[i]);
   signal(SIGHUP, SIG_IGN);
   plat::InitProcess();
+  plat::tStopFlag& stop = plat::ProcessStopFlag();
   for (int sig : {SIGINT, SIGTERM}) {
-    plat::SetStopSignal(0);
+    stop.Forget();
     raise(sig);
-    EXPECT_EQ(plat::StopSignal(), sig);
+    EXPECT_EQ(stop.Signal(), sig);
   }
-  plat::SetStopSignal(0);
+  stop.Forget();
   raise(SIGHUP);
-  EXPECT_EQ(plat::StopSignal(), 0);
+  EXPECT_EQ(stop.Signal(), 0);
   for (int i = 0; i < 3; ++i) sigaction(signals[i], &saved[i], nullptr);
 }
 
@@ -86,7 +87,8 @@ TEST(StopSignalPosix, AStopEndsAWaitForALock) {
   struct sigaction saved;
   sigaction(SIGTERM, nullptr, &saved);
   plat::InitProcess();
-  plat::SetStopSignal(0);
+  plat::tStopFlag& stop = plat::ProcessStopFlag();
+  stop.Forget();
   tScopedTempDir dir;
   L holder, waiter;
   ASSERT_EQ(holder.Try(dir.Path(), L::Exclusive), L::Taken);
@@ -94,7 +96,7 @@ TEST(StopSignalPosix, AStopEndsAWaitForALock) {
   std::atomic<bool> done = false;
   L::tResult result = L::Taken;
   std::thread wait([&] {
-    result = waiter.Wait();
+    result = waiter.Wait(stop);
     done = true;
   });
   // Again and again: the first may come before the wait has begun.
@@ -104,6 +106,6 @@ TEST(StopSignalPosix, AStopEndsAWaitForALock) {
   }
   wait.join();
   EXPECT_EQ(result, L::Busy);
-  plat::SetStopSignal(0);
+  stop.Forget();
   sigaction(SIGTERM, &saved, nullptr);
 }

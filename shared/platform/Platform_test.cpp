@@ -184,7 +184,8 @@ TEST(DirectoryLock, AWaitEndsWhenTheHolderLetsGo) {
   L waiter;
   ASSERT_EQ(waiter.Try(dir.Path(), L::Shared), L::Busy);
   std::atomic<bool> taken = false;
-  std::thread wait([&] { taken = waiter.Wait() == L::Taken; });
+  const plat::tStopFlag stop;
+  std::thread wait([&] { taken = waiter.Wait(stop) == L::Taken; });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(taken);
   holder.reset();

@@ -26,21 +26,19 @@ namespace plat {
 
 // --- Process and stop signals --------------------------------------------------------------------
 
-static UINT consoleCodePage = 0;
+// The one flag the console handler's thread sets.
+static constinit tStopFlag processStopFlag;
 
-static void RestoreConsoleCodePage() {
-  SetConsoleOutputCP(consoleCodePage);
+tStopFlag& ProcessStopFlag() {
+  return processStopFlag;
 }
-
-static volatile LONG stopSignal = 0;
 
 // Runs on a thread of its own. Ctrl-C and Ctrl-Break only ask the run to stop. When the
 // console closes (or the user logs off, or the system shuts down) the process ends as soon
 // as this returns: so it never returns, and the process ends when the run has stopped and
 // the main thread exits, or when the system's grace time is up.
 static BOOL WINAPI OnConsoleEvent(DWORD event) {
-  const LONG sig = event == CTRL_C_EVENT ? 2 : event == CTRL_BREAK_EVENT ? 21 : 1;
-  InterlockedCompareExchange(&stopSignal, sig, 0);
+  processStopFlag.Ask(event == CTRL_C_EVENT ? 2 : event == CTRL_BREAK_EVENT ? 21 : 1);
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
   Sleep(INFINITE);
   return TRUE;
@@ -53,23 +51,29 @@ void InitProcess() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
-  // Messages are UTF-8 (ConsoleText): a console window shows them as such while we run.
+}
+
+// The code page the console window had, put back at the end.
+struct tUtf8Console::Impl {
+  UINT Previous = 0;
+};
+
+// Messages are UTF-8 (ConsoleText): a console window shows them as such while we run.
+tUtf8Console::tUtf8Console() {
   DWORD mode;
-  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ||
-      GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) {
-    consoleCodePage = GetConsoleOutputCP();
-    if (consoleCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
-      std::atexit(RestoreConsoleCodePage);
-    }
+  if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) &&
+      !GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) {
+    return;
+  }
+  const UINT previous = GetConsoleOutputCP();
+  if (previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+    impl_ = std::make_unique<Impl>();
+    impl_->Previous = previous;
   }
 }
 
-int StopSignal() {
-  return static_cast<int>(InterlockedCompareExchange(&stopSignal, 0, 0));
-}
-
-void SetStopSignal(int signal) {
-  InterlockedExchange(&stopSignal, signal);
+tUtf8Console::~tUtf8Console() {
+  if (impl_) SetConsoleOutputCP(impl_->Previous);
 }
 
 // --- Texts ---------------------------------------------------------------------------------------
@@ -387,10 +391,10 @@ tDirectoryLock::tResult tDirectoryLock::Try(const std::string& dir, tMode mode) 
   return Unavailable;
 }
 
-tDirectoryLock::tResult tDirectoryLock::Wait() {
+tDirectoryLock::tResult tDirectoryLock::Wait(const tStopFlag& stop) {
   // No call waits for another process's share mode: ask again until it is free.
   for (;;) {
-    if (StopSignal() != 0) return Busy;
+    if (stop.Signal() != 0) return Busy;
     Sleep(50);
     const tResult result = Try(dir_, mode_);
     if (result != Busy) return result;
@@ -558,8 +562,8 @@ struct tDirectory::Impl {
 };
 
 // Every new file is made with its temporary name here: tNewFiles changes nothing.
-tDirectory::tDirectory(const std::string& path, tNewFiles)
-    : path_(path), impl_(std::make_unique<Impl>()) {
+tDirectory::tDirectory(const std::string& path, tNewFiles, tInjectedFault* fault)
+    : path_(path), fault_(fault), impl_(std::make_unique<Impl>()) {
   // Shared for everything: the run must not keep others from renaming or removing the
   // folder, as POSIX does not either.
   Impl& d = *impl_;
@@ -666,18 +670,18 @@ void tInputFile::Close() {
 
 // The new files' own calls (a replacement's, and CreateFileIfAbsent's), through the test
 // seam: an injected fault fails the call with its error code, as the system would.
-static BOOL WriteSome(HANDLE h, const char* data, DWORD size, DWORD* done) {
+static BOOL WriteSome(tInjectedFault* fault, HANDLE h, const char* data, DWORD size, DWORD* done) {
   size_t n = size;
-  if (int code = tInjectedFault::Fails(tInjectedFault::Write, &n)) {
+  if (int code = tInjectedFault::Fails(fault, tInjectedFault::Write, &n)) {
     SetLastError(static_cast<DWORD>(code));
     return FALSE;
   }
   return WriteFile(h, data, static_cast<DWORD>(n), done, nullptr);
 }
 
-static BOOL CloseFile(HANDLE h) {
+static BOOL CloseFile(tInjectedFault* fault, HANDLE h) {
   BOOL result = CloseHandle(h);
-  if (int code = tInjectedFault::Fails(tInjectedFault::Close)) {
+  if (int code = tInjectedFault::Fails(fault, tInjectedFault::Close)) {
     SetLastError(static_cast<DWORD>(code));
     return FALSE;
   }
@@ -708,8 +712,9 @@ static BOOL RenameIn(HANDLE folder, const std::wstring& from, const std::wstring
   return err == 0;
 }
 
-static BOOL RenameFile(HANDLE folder, const std::wstring& from, const std::wstring& to) {
-  if (int code = tInjectedFault::Fails(tInjectedFault::Rename)) {
+static BOOL RenameFile(tInjectedFault* fault, HANDLE folder, const std::wstring& from,
+                       const std::wstring& to) {
+  if (int code = tInjectedFault::Fails(fault, tInjectedFault::Rename)) {
     SetLastError(static_cast<DWORD>(code));
     return FALSE;
   }
@@ -719,12 +724,12 @@ static BOOL RenameFile(HANDLE folder, const std::wstring& from, const std::wstri
 // Writes all of `bytes` to `h` through the test seam: 0, or the system's error code
 // (ERROR_DISK_FULL for a write that takes nothing). Every writer of a new file writes through
 // it.
-static DWORD WriteAll(HANDLE h, std::string_view bytes) {
+static DWORD WriteAll(tInjectedFault* fault, HANDLE h, std::string_view bytes) {
   while (!bytes.empty()) {
     // WriteFile takes a DWORD.
     const DWORD chunk = static_cast<DWORD>(std::min(bytes.size(), kIoChunk));
     DWORD done = 0;
-    if (!WriteSome(h, bytes.data(), chunk, &done)) return GetLastError();
+    if (!WriteSome(fault, h, bytes.data(), chunk, &done)) return GetLastError();
     if (done == 0) return ERROR_DISK_FULL;
     bytes.remove_prefix(done);
   }
@@ -733,9 +738,9 @@ static DWORD WriteAll(HANDLE h, std::string_view bytes) {
 
 // Makes the new file for the file `base` in `folder` (a handle), beside it, with its
 // temporary name in `temp`; throws when it cannot.
-static HANDLE StartIn(HANDLE folder, const std::string& base, std::string& temp,
-                      const std::string& target) {
-  DWORD err = static_cast<DWORD>(tInjectedFault::Fails(tInjectedFault::Start));
+static HANDLE StartIn(tInjectedFault* fault, HANDLE folder, const std::string& base,
+                      std::string& temp, const std::string& target) {
+  DWORD err = static_cast<DWORD>(tInjectedFault::Fails(fault, tInjectedFault::Start));
   HANDLE h = INVALID_HANDLE_VALUE;
   temp = TempNameFor(base, GetCurrentProcessId());
   if (err == 0) err = CreateIn(folder, Wide(temp), h);
@@ -761,6 +766,7 @@ class tReplacementFile::Impl {
   bool ownsDir_ = false;
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   bool committed_ = false;
+  tInjectedFault* fault_ = nullptr;
 };
 
 tReplacementFile::tReplacementFile(const tFileSpot& spot) : impl_(std::make_unique<Impl>()) {
@@ -782,6 +788,7 @@ void tReplacementFile::Impl::Start(const tFileSpot& spot) {
   // The new page goes into the folder that OpenBeneath found the page in, opened through the
   // directory's handle and checked to be that folder still.
   const tDirectory::Impl& dir = spot.Dir->Backend();
+  fault_ = spot.Dir->Fault();
   const std::string sub = DirPart(spot.Path);
   name_ = spot.Path.substr(sub.size());
   dir_ = dir.Handle;
@@ -792,7 +799,7 @@ void tReplacementFile::Impl::Start(const tFileSpot& spot) {
     dir_ = folder;
     ownsDir_ = true;
   }
-  handle_ = StartIn(dir_, name_, temp_, target_);
+  handle_ = StartIn(fault_, dir_, name_, temp_, target_);
   named_ = true;
 }
 
@@ -810,7 +817,7 @@ void tReplacementFile::Impl::Discard() {
 }
 
 void tReplacementFile::Impl::Write(const char* data, size_t size) {
-  if (const DWORD err = WriteAll(handle_, std::string_view(data, size)))
+  if (const DWORD err = WriteAll(fault_, handle_, std::string_view(data, size)))
     Fail("Cannot write file", target_, err);
 }
 
@@ -831,7 +838,7 @@ static const DWORD kHeldOpenWaitMs = 2000;
 void tReplacementFile::Impl::Commit() {
   HANDLE h = handle_;
   handle_ = INVALID_HANDLE_VALUE;
-  if (!CloseFile(h)) Fail("Cannot write file", target_, GetLastError());
+  if (!CloseFile(fault_, h)) Fail("Cannot write file", target_, GetLastError());
   HANDLE folder = dir_;
   const std::wstring name = Wide(name_), temp = Wide(temp_);
   const DWORD attrs = AttributesIn(folder, name);
@@ -852,7 +859,7 @@ void tReplacementFile::Impl::Commit() {
   for (;;) {
     const DWORD cleared =
         readOnly ? SetAttributesIn(folder, name, keep ? keep : FILE_ATTRIBUTE_NORMAL) : 0;
-    if (RenameFile(folder, temp, name)) break;
+    if (RenameFile(fault_, folder, temp, name)) break;
     const DWORD err = GetLastError();
     const bool held = err == ERROR_SHARING_VIOLATION ||
                       (err == ERROR_ACCESS_DENIED &&
@@ -872,12 +879,12 @@ void tReplacementFile::Impl::Commit() {
 
 // Writes `bytes` to the new file `h`, which is `made` in `folder`, and closes it; on failure
 // removes `made` and throws.
-static void FillNewFile(HANDLE folder, HANDLE h, const std::wstring& made, std::string_view bytes,
-                        const std::string& target) {
-  DWORD err = WriteAll(h, bytes);
+static void FillNewFile(tInjectedFault* fault, HANDLE folder, HANDLE h, const std::wstring& made,
+                        std::string_view bytes, const std::string& target) {
+  DWORD err = WriteAll(fault, h, bytes);
   if (err != 0) {
     CloseHandle(h);
-  } else if (!CloseFile(h)) {
+  } else if (!CloseFile(fault, h)) {
     err = GetLastError();
   }
   if (err == 0) return;
@@ -916,9 +923,9 @@ bool CreateFileIfAbsent(const tDirectory& dir, const std::string& name, std::str
       return false;
   }
   std::string temp;
-  HANDLE h = StartIn(folder, Narrow(wideName), temp, target);
+  HANDLE h = StartIn(dir.Fault(), folder, Narrow(wideName), temp, target);
   const std::wstring wideTemp = Wide(temp);
-  FillNewFile(folder, h, wideTemp, bytes, target);
+  FillNewFile(dir.Fault(), folder, h, wideTemp, bytes, target);
   // Without replacing, the rename fails when any entry has the name by now: it acts on the
   // name, and follows no link there.
   if (RenameIn(folder, wideTemp, wideName, false)) return true;

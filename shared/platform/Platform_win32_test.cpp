@@ -191,7 +191,10 @@ TEST(ReplacementFileWin32, APageHeldOpenIsWaitedForAWhile) {
     WriteFileBytes(path, "old\r\n");
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     const DWORD before = GetFileAttributesA(path.c_str());
-    const plat::tDirectory folder(dir.Path());
+    // Without a program, the move fails with a sharing violation; a code of 0 fails nothing.
+    plat::tInjectedFault fault(plat::tInjectedFault::Rename,
+                               c.holdMs == 0 ? ERROR_SHARING_VIOLATION : 0);
+    const plat::tDirectory folder(dir.Path(), plat::tNewFiles::UnnamedUntilComplete, &fault);
     tTxtFile d;
     ASSERT_EQ(d.LoadBeneath(folder, "page.htm"), plat::tOpenResult::Opened);
     d.InsertLine("new");
@@ -208,16 +211,10 @@ TEST(ReplacementFileWin32, APageHeldOpenIsWaitedForAWhile) {
       ASSERT_TRUE(PathExists(ready));
     }
     std::string message;
-    {
-      std::unique_ptr<plat::tInjectedFault> fault;
-      if (c.holdMs == 0)
-        fault = std::make_unique<plat::tInjectedFault>(plat::tInjectedFault::Rename,
-                                                       ERROR_SHARING_VIOLATION);
-      try {
-        d.Save();
-      } catch (const tFatalError& e) {
-        message = e.what();
-      }
+    try {
+      d.Save();
+    } catch (const tFatalError& e) {
+      message = e.what();
     }
     if (c.holdMs > 0) {
       EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
@@ -252,21 +249,20 @@ TEST(ReplacementFileWin32, TheNewFileIsHiddenAndHasThePagesAttributesWhenItIsMov
   };
   const DWORD cases[] = {FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_HIDDEN,
                          FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM};
-  const plat::tDirectory folder(dir.Path());
+  DWORD atTheMove = 0;
+  plat::tInjectedFault look([&] { atTheMove = newFileAttributes(); }, plat::tInjectedFault::Rename);
+  const plat::tDirectory folder(dir.Path(), plat::tNewFiles::UnnamedUntilComplete, &look);
   for (const DWORD attrs : cases) {
     SCOPED_TRACE(attrs);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     WriteFileBytes(path, "old\r\n");
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), attrs));
-    DWORD whileWritten = 0, atTheMove = 0;
+    DWORD whileWritten = 0;
+    atTheMove = 0;
     plat::tReplacementFile out(SpotOf(folder, "page.htm"));
     out.Write("new\r\n", 5);
     whileWritten = newFileAttributes();
-    {
-      plat::tInjectedFault look([&] { atTheMove = newFileAttributes(); },
-                                plat::tInjectedFault::Rename);
-      out.Commit();
-    }
+    out.Commit();
     // The bits the save keeps; Windows adds "archive" as it likes. Wine shows every name that
     // begins with "." as hidden, so that the new file's is checked only where it must be set.
     const DWORD kShown = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;

@@ -150,27 +150,28 @@ tInfoRequest InfoRequestOf(const tTokenList& tokens) {
   return tInfoRequest::None;
 }
 
-static void WriteUsage(const tParserSettings& settings) {
-  WriteMsg("");
-  for (const std::string& line : settings.SyntaxLines) WriteMsg(line);
-  WriteMsg("");
-  for (const std::string& line : settings.ExampleLines) WriteMsg(line);
-  WriteMsg("");
+static void WriteUsage(const tContext& ctx, const tParserSettings& settings) {
+  WriteMsg(ctx, "");
+  for (const std::string& line : settings.SyntaxLines) WriteMsg(ctx, line);
+  WriteMsg(ctx, "");
+  for (const std::string& line : settings.ExampleLines) WriteMsg(ctx, line);
+  WriteMsg(ctx, "");
 }
 
-int WriteHelp(const tParserSettings& settings) {
-  WriteUsage(settings);
-  for (const std::string& line : settings.HelpLines) WriteMsg(line);
+int WriteHelp(const tContext& ctx, const tParserSettings& settings) {
+  WriteUsage(ctx, settings);
+  for (const std::string& line : settings.HelpLines) WriteMsg(ctx, line);
   return 0;
 }
 
-int WriteVersion(const std::string& program) {
-  WriteMsg(program + " (helptools) " HELPTOOLS_VERSION);
-  WriteMsg("MIT License. Copyright (c) 2026 the helptools authors.");
+int WriteVersion(const tContext& ctx, const std::string& program) {
+  WriteMsg(ctx, program + " (helptools) " HELPTOOLS_VERSION);
+  WriteMsg(ctx, "MIT License. Copyright (c) 2026 the helptools authors.");
   return 0;
 }
 
-void ReportParse(const tParseResult& parsed, const tParserSettings& settings, tProblems& problems) {
+void ReportParse(const tContext& ctx, const tParseResult& parsed, const tParserSettings& settings,
+                 tProblems& problems) {
   for (const std::string& problem : parsed.Problems) {
     // The pause lets a console window show the message until Enter is pressed.
     if (settings.PauseAfterError) {
@@ -180,6 +181,6 @@ void ReportParse(const tParseResult& parsed, const tParserSettings& settings, tP
     }
   }
   if (!parsed.ShowUsage) return;
-  WriteUsage(settings);
+  WriteUsage(ctx, settings);
   problems.Count();  // the command line lacks its directory
 }

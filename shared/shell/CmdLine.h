@@ -5,6 +5,7 @@
 #include <vector>
 
 class tProblems;
+struct tContext;
 
 using tTokenList = std::vector<std::string>;
 
@@ -52,9 +53,9 @@ enum class tInfoRequest { None, Help, Version };
 tInfoRequest InfoRequestOf(const tTokenList& tokens);
 // --help: the usage text, as a run without a directory prints it, then the settings' help
 // lines. Counts no problem. Returns the exit status, 0.
-int WriteHelp(const tParserSettings& settings);
+int WriteHelp(const tContext& ctx, const tParserSettings& settings);
 // --version: "<program> (helptools) <version>" and the licence line. Returns 0.
-int WriteVersion(const std::string& program);
+int WriteVersion(const tContext& ctx, const std::string& program);
 
 // Checks every token against `table` and stores values and switches. Prints nothing: what
 // it found is in the result, for ReportParse.
@@ -63,4 +64,5 @@ tParseResult TakeOptions(const tTokenList& tokens, std::vector<optionrec>& table
 // Prints what TakeOptions found: each problem as one console line (followed by a pause when
 // the settings ask for one), then the usage text when no directory was given. Each is
 // counted in `problems`, the usage text as one.
-void ReportParse(const tParseResult& parsed, const tParserSettings& settings, tProblems& problems);
+void ReportParse(const tContext& ctx, const tParseResult& parsed, const tParserSettings& settings,
+                 tProblems& problems);

@@ -61,10 +61,11 @@ struct tTable {
 const char* kUsage = "\nS1\nS2\n\nE1\n\n";
 
 // What a program does with its command line: TakeOptions, then ReportParse.
-tParseResult TakeAndReport(const tTokenList& tokens, std::vector<optionrec>& table,
-                           const tParserSettings& settings, tProblems& problems) {
+tParseResult TakeAndReport(const tContext& ctx, const tTokenList& tokens,
+                           std::vector<optionrec>& table, const tParserSettings& settings,
+                           tProblems& problems) {
   tParseResult parsed = TakeOptions(tokens, table, settings);
-  ReportParse(parsed, settings, problems);
+  ReportParse(ctx, parsed, settings, problems);
   return parsed;
 }
 
@@ -103,11 +104,12 @@ TEST(ParseOptions, MessagesValuesAndOrder) {
   };
   for (const tCase& c : cases) {
     tFakeConsole console;
+    tTestContext ctx(console);
     tTable t;
     tTokenList tokens;
     SplitParams(c.line, tokens);
-    tProblems problems;
-    tParseResult r = TakeAndReport(tokens, t.rows, t.settings, problems);
+    tProblems problems(ctx);
+    tParseResult r = TakeAndReport(ctx, tokens, t.rows, t.settings, problems);
     EXPECT_EQ(console.Out, c.out) << c.line;
     EXPECT_EQ(t.rows[0].OptValue, c.dir) << c.line;
     EXPECT_EQ(t.rows[1].OptValue, c.lang) << c.line;
@@ -120,9 +122,10 @@ TEST(ParseOptions, MessagesValuesAndOrder) {
 
 TEST(ParseOptions, UnrecognizedOptionThenUsageText) {
   tFakeConsole console;
+  tTestContext ctx(console);
   tTable t;
-  tProblems problems;
-  TakeAndReport({"-dir=c:\\help"}, t.rows, t.settings, problems);
+  tProblems problems(ctx);
+  TakeAndReport(ctx, {"-dir=c:\\help"}, t.rows, t.settings, problems);
   EXPECT_EQ(problems.Total(), 2);  // the unknown word, and the usage text
   EXPECT_EQ(console.Out,
             "Syntax error: -dir=c:\\help parameter is unrecognized.\n" + std::string(kUsage));
@@ -130,10 +133,11 @@ TEST(ParseOptions, UnrecognizedOptionThenUsageText) {
 
 TEST(ParseOptions, PausesAfterEachErrorButNotAfterUsage) {
   tFakeConsole console;
+  tTestContext ctx(console);
   console.Input = {"", ""};
   tTable t(/*pause=*/true);
-  tProblems problems;
-  tParseResult r = TakeAndReport({"a", "-b", "c"}, t.rows, t.settings, problems);
+  tProblems problems(ctx);
+  tParseResult r = TakeAndReport(ctx, {"a", "-b", "c"}, t.rows, t.settings, problems);
   EXPECT_TRUE(r.ErrorFlag);
   EXPECT_EQ(problems.Total(), 4);
   // Three messages, three reads (the third at the end of input), no read for the usage text.
@@ -147,14 +151,15 @@ TEST(ParseOptions, PausesAfterEachErrorButNotAfterUsage) {
 
 TEST(ParseOptions, ConsoleFailureIsFatal) {
   tFakeConsole console;
+  tTestContext ctx(console);
   console.FailWrites = true;
   tTable t;
-  tProblems problems;
-  EXPECT_THROW(TakeAndReport({"-bad"}, t.rows, t.settings, problems), tFatalError);
+  tProblems problems(ctx);
+  EXPECT_THROW(TakeAndReport(ctx, {"-bad"}, t.rows, t.settings, problems), tFatalError);
   console.FailWrites = false;
   console.FailReads = true;
   tTable paused(/*pause=*/true);
-  EXPECT_THROW(TakeAndReport({"-bad"}, paused.rows, paused.settings, problems), tFatalError);
+  EXPECT_THROW(TakeAndReport(ctx, {"-bad"}, paused.rows, paused.settings, problems), tFatalError);
 }
 
 TEST(CommandTokens, DropsTheProgramPath) {
@@ -192,8 +197,9 @@ TEST(InfoRequestOf, OnlyALoneHelpOrVersionWord) {
 // The help begins with the usage text a run without a directory prints.
 TEST(WriteHelp, UsageTextThenTheHelpLines) {
   tFakeConsole console;
+  tTestContext ctx(console);
   tTable t;
   t.settings.HelpLines = {"H1", "", "H2"};
-  EXPECT_EQ(WriteHelp(t.settings), 0);
+  EXPECT_EQ(WriteHelp(ctx, t.settings), 0);
   EXPECT_EQ(console.Out, std::string(kUsage) + "H1\n\nH2\n");
 }

@@ -1,6 +1,6 @@
 // Console output and input for both programs: every line written, standard error's
-// included, and every line read goes through one tConsole, so that tests can capture what a
-// run prints and feed what it reads.
+// included, and every line read goes through the tConsole of the run's context, so that
+// tests can capture what a run prints and feed what it reads.
 #pragma once
 
 #include <string>
@@ -24,20 +24,30 @@ class tConsole {
   virtual void WriteError(std::string_view text) = 0;
 };
 
-// The console in use: the process's own unless a test installed another.
-tConsole& Console();
-// Installs `console` (not owned); nullptr restores the process's console.
-void SetConsole(tConsole* console);
+// The process's own console: standard output, standard error and standard input.
+class tStdConsole : public tConsole {
+ public:
+  bool Write(std::string_view text) override;
+  bool Flush() override;
+  tReadResult ReadLine(std::string& line) override;
+  bool InputIsTerminal() override;
+  void WriteError(std::string_view text) override;
+};
+
+struct tContext;
+
+// The functions below write to and read from the context's console. A write or read that
+// fails because the run was asked to stop ends the run as a stop (tStopped, "Stopped.").
 
 // Writes `text` and a line end, flushed. A failed write throws tFatalError.
-void WriteMsg(std::string_view text);
+void WriteMsg(const tContext& ctx, std::string_view text);
 // Writes `text` without a line end and flushes it, so that it shows before input is read.
-void WritePrompt(std::string_view text);
+void WritePrompt(const tContext& ctx, std::string_view text);
 // Writes `text` and a line end on standard error, after what standard output has so far:
 // the lines for the person at the terminal (a wait, a stop, a failure), so that standard
 // output keeps its bytes.
-void WriteErrorLine(std::string_view text);
+void WriteErrorLine(const tContext& ctx, std::string_view text);
 
 // Reads one line; at the end of input returns false with `line` empty. A failed read
 // throws tFatalError.
-bool ReadConsoleLine(std::string& line);
+bool ReadConsoleLine(const tContext& ctx, std::string& line);

@@ -10,8 +10,9 @@
 // after what standard output has so far.
 TEST(Console, ErrorLinesGoToStandardError) {
   tFakeConsole console;
-  WriteMsg("out");
-  WriteErrorLine("Waiting for another run in \"/srv/help/\" to finish.");
+  tTestContext ctx(console);
+  WriteMsg(ctx, "out");
+  WriteErrorLine(ctx, "Waiting for another run in \"/srv/help/\" to finish.");
   EXPECT_EQ(console.Out, "out\n");
   EXPECT_EQ(console.Err, "Waiting for another run in \"/srv/help/\" to finish.\n");
 }

@@ -3,18 +3,19 @@
 #include <string>
 
 #include "Console.h"
+#include "Context.h"
 
 void tProblems::Report(std::string_view text) {
-  WriteMsg(text);
+  WriteMsg(ctx_, text);
   Count();
 }
 
 void tProblems::ReportAndWait(std::string_view text) {
   Report(text);
   if (!waitForEnter_) return;
-  if (Console().InputIsTerminal()) WriteErrorLine("(press Enter to go on)");
+  if (ctx_.Console.InputIsTerminal()) WriteErrorLine(ctx_, "(press Enter to go on)");
   std::string ignored;
-  ReadConsoleLine(ignored);
+  ReadConsoleLine(ctx_, ignored);
 }
 
 static std::string Counted(int n, std::string_view noun) {

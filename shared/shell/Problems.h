@@ -6,12 +6,16 @@
 #include <string>
 #include <string_view>
 
+struct tContext;
+
 // The problems of one run, each one a console line, and their count, from which a strict
 // run's exit status follows. The program decides whether a problem that ends a step waits
 // for Enter: a build script's run never stops for a person.
 class tProblems {
  public:
-  explicit tProblems(bool waitForEnter = true) : waitForEnter_(waitForEnter) {}
+  // Lines go to the console of `ctx`, which must outlive the tProblems.
+  explicit tProblems(const tContext& ctx, bool waitForEnter = true)
+      : ctx_(ctx), waitForEnter_(waitForEnter) {}
   // Writes a problem as one line and counts it.
   void Report(std::string_view text);
   // Report, then waits for Enter (reads one line and discards it) so that a console window
@@ -24,6 +28,7 @@ class tProblems {
   bool WaitsForEnter() const { return waitForEnter_; }
 
  private:
+  const tContext& ctx_;
   int count_ = 0;
   bool waitForEnter_;
 };

@@ -8,12 +8,13 @@
 
 TEST(Problems, ProblemsAreCountedAndWaitForEnterUnlessTurnedOff) {
   tFakeConsole console;
+  tTestContext ctx(console);
   console.Input = {"", ""};
-  tProblems problems;
+  tProblems problems(ctx);
   problems.Report("one");
   problems.ReportAndWait("two");
   EXPECT_EQ(console.Reads, 1);
-  tProblems scripted(/*waitForEnter=*/false);
+  tProblems scripted(ctx, /*waitForEnter=*/false);
   scripted.ReportAndWait("three");
   scripted.Count();
   EXPECT_EQ(console.Reads, 1);
@@ -26,15 +27,16 @@ TEST(Problems, ProblemsAreCountedAndWaitForEnterUnlessTurnedOff) {
 
 TEST(Problems, AWaitAtATerminalSaysSoOnStandardError) {
   tFakeConsole console;
+  tTestContext ctx(console);
   console.InputFromTerminal = true;
   console.Input = {""};
-  tProblems problems;
+  tProblems problems(ctx);
   problems.ReportAndWait("Error: Cannot read p.htm");
   EXPECT_EQ(console.Out, "Error: Cannot read p.htm\n");
   EXPECT_EQ(console.Err, "(press Enter to go on)\n");
   EXPECT_EQ(console.Reads, 1);
   // A run that does not wait says nothing of Enter.
-  tProblems scripted(/*waitForEnter=*/false);
+  tProblems scripted(ctx, /*waitForEnter=*/false);
   scripted.ReportAndWait("Error: Cannot read q.htm");
   EXPECT_EQ(console.Err, "(press Enter to go on)\n");
 }

@@ -1,12 +1,13 @@
 #include "ProgramMain.h"
 
 #include "Console.h"
+#include "Context.h"
 #include "Errors.h"
 #include "Platform.h"
 
 // A run that ends early: its line on standard error, after what it printed before.
-static int Ended(const char* line, int status) {
-  WriteErrorLine(line);
+static int Ended(const tContext& ctx, const char* line, int status) {
+  WriteErrorLine(ctx, line);
   return status;
 }
 
@@ -18,18 +19,22 @@ static int Ended(const char* line, int status) {
   plat::InitProcess();
 }
 
-int RunProgram(int argc, char** argv, int (*body)(const std::string& commandLine)) {
+int RunProgram(int argc, char** argv,
+               int (*body)(const tContext& ctx, const std::string& commandLine)) {
+  const plat::tUtf8Console utf8;
+  tStdConsole console;
+  const tContext ctx{console, plat::ProcessStopFlag()};
   int status;
   try {
-    status = body(plat::RawCommandLine(argc, argv));
+    status = body(ctx, plat::RawCommandLine(argc, argv));
   } catch (const tStopped& e) {
-    return Ended(e.what(), 128 + e.Signal);
+    return Ended(ctx, e.what(), 128 + e.Signal);
   } catch (const tFatalError& e) {
-    return Ended(e.what(), 1);
+    return Ended(ctx, e.what(), 1);
   }
   // Asked to stop after the last point where the run looks: its work is done all the same.
-  if (plat::StopSignal() != 0) {
-    return Ended("Stopped at the end of the run; its work is done.", 128 + plat::StopSignal());
+  if (const int signal = ctx.Stop.Signal()) {
+    return Ended(ctx, "Stopped at the end of the run; its work is done.", 128 + signal);
   }
   return status;
 }

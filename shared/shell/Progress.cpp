@@ -6,14 +6,15 @@
 #include "Platform.h"
 #include "StrUtil.h"
 
-tProgress::tProgress(int total, bool shown) : total_(total), shown_(shown) {
+tProgress::tProgress(tConsole& console, int total, bool shown)
+    : console_(console), total_(total), shown_(shown) {
   if (shown_) Show();
 }
 
 tProgress::~tProgress() {
   if (!shown_) return;
   // Blanks over the line, then back to its start, so that the terminal looks as before.
-  Console().WriteError("\r" + std::string(40, ' ') + "\r");
+  console_.WriteError("\r" + std::string(40, ' ') + "\r");
 }
 
 void tProgress::Step() {
@@ -28,7 +29,7 @@ void tProgress::Show() {
   shownPercent_ = percent;
   // The cursor goes back to the start of the line, so that a message printed meanwhile
   // writes over the progress rather than after it.
-  Console().WriteError("\r" + GroupedNumber(done_) + " of " + GroupedNumber(total_) + " pages\r");
+  console_.WriteError("\r" + GroupedNumber(done_) + " of " + GroupedNumber(total_) + " pages\r");
 }
 
 bool tProgress::Wanted(int total) {

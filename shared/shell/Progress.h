@@ -1,12 +1,14 @@
 // The progress line of a long run on standard error.
 #pragma once
 
+class tConsole;
+
 // How far a long run has got, on one line of standard error that is rewritten in place and
 // cleared at the end. Standard output is not touched.
 class tProgress {
  public:
-  // Shows "<done> of <total> pages" ("4,000 of 5,000 pages") when `shown`.
-  tProgress(int total, bool shown);
+  // Shows "<done> of <total> pages" ("4,000 of 5,000 pages") on `console` when `shown`.
+  tProgress(tConsole& console, int total, bool shown);
   ~tProgress();
   tProgress(const tProgress&) = delete;
   tProgress& operator=(const tProgress&) = delete;
@@ -18,6 +20,7 @@ class tProgress {
 
  private:
   void Show();
+  tConsole& console_;
   int total_;
   int done_ = 0;
   int shownPercent_ = -1;

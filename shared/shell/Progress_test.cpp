@@ -9,7 +9,7 @@
 TEST(Progress, ProgressIsOneLineRewrittenAndClearedAtTheEnd) {
   tFakeConsole console;
   {
-    tProgress progress(5000, true);
+    tProgress progress(console, 5000, true);
     for (int i = 0; i < 5000; ++i) progress.Step();
   }
   const std::string& text = console.Err;
@@ -21,7 +21,7 @@ TEST(Progress, ProgressIsOneLineRewrittenAndClearedAtTheEnd) {
   EXPECT_EQ(console.Out, "");
 
   const std::string before = console.Err;
-  tProgress hidden(1000, false);
+  tProgress hidden(console, 1000, false);
   hidden.Step();
   EXPECT_EQ(console.Err, before);
 }

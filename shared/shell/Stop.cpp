@@ -1,12 +1,12 @@
 #include "Stop.h"
 
+#include "Context.h"
 #include "Errors.h"
-#include "Platform.h"
 
-bool StopAsked() {
-  return plat::StopSignal() != 0;
+bool StopAsked(const tContext& ctx) {
+  return ctx.Stop.Signal() != 0;
 }
 
-void StopRun(const std::string& line) {
-  throw tStopped(line, plat::StopSignal());
+void StopRun(const tContext& ctx, const std::string& line) {
+  throw tStopped(line, ctx.Stop.Signal());
 }

@@ -4,7 +4,9 @@
 
 #include <string>
 
-// True once the run has been asked to stop.
-bool StopAsked();
-// Ends a run that was asked to stop: throws tStopped with `line`.
-[[noreturn]] void StopRun(const std::string& line);
+struct tContext;
+
+// True once the run has been asked to stop (the context's stop flag).
+bool StopAsked(const tContext& ctx);
+// Ends a run that was asked to stop: throws tStopped with `line` and the signal.
+[[noreturn]] void StopRun(const tContext& ctx, const std::string& line);

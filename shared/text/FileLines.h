@@ -7,23 +7,11 @@
 #include <string>
 #include <string_view>
 
-// The most bytes a page (and so a line) may have: a bigger one, or one the memory cannot hold,
-// ends the run with TooLarge, the page untouched; never is a page or line cut short. Memory
-// decides long before the limit in practice; tests lower the limit through tMaxPageBytes to
-// run that path with small files.
-inline uint64_t gMaxPageBytes = static_cast<uint64_t>(PTRDIFF_MAX) / 4;
-
-// Test seam: while one lives, the limit is `bytes`; the one before comes back afterwards.
-class tMaxPageBytes {
- public:
-  explicit tMaxPageBytes(uint64_t bytes) : previous_(gMaxPageBytes) { gMaxPageBytes = bytes; }
-  ~tMaxPageBytes() { gMaxPageBytes = previous_; }
-  tMaxPageBytes(const tMaxPageBytes&) = delete;
-  tMaxPageBytes& operator=(const tMaxPageBytes&) = delete;
-
- private:
-  uint64_t previous_;
-};
+// The most bytes a page (and so a line) may have in the programs' runs: a bigger one, or one
+// the memory cannot hold, ends the run with TooLarge, the page untouched; never is a page or
+// line cut short. Memory decides long before the limit in practice. Every reader of pages is
+// handed its limit, so that tests can run that path with small files.
+inline constexpr uint64_t kMaxPageBytes = static_cast<uint64_t>(PTRDIFF_MAX) / 4;
 
 // Calls `onLine(text)` for each line of `bytes`, the whole of a file, in order. A line ends
 // at LF, and one CR directly before the LF is not part of it; a CR that ends the file is

@@ -103,9 +103,9 @@ TEST(OutputFile, FileIsWrittenOnlyOnCommit) {
 TEST(OutputFile, FullDiskIsNeverSilent) {
   tScopedTempDir dir;
   WriteFileBytes(dir.Path() + "f.txt", "old");
-  const plat::tDirectory folder(dir.Path());
-  tOutputFile_File f(SpotOf(folder, "f.txt"));
   plat::tInjectedFault fault(plat::tInjectedFault::Write, plat::kErrorDiskFull, 10);
+  const plat::tDirectory folder(dir.Path(), plat::tNewFiles::UnnamedUntilComplete, &fault);
+  tOutputFile_File f(SpotOf(folder, "f.txt"));
   f.WriteLine("short");
   EXPECT_THROW(
       {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FileLines.h"
 #include "Platform.h"
 #include "TextForm.h"
 
@@ -114,12 +115,14 @@ class tTxtFile {
   void PasteLines(const tLineRun& run);
 
   // Replaces the contents with the lines of the file, to be read only (Save refuses it).
-  // False when the file could not be opened or a read failed.
-  bool Load(const std::string& fileName);
+  // False when the file could not be opened or a read failed. A file of more than
+  // `maxBytes`, or more than the memory holds, throws TooLarge.
+  bool Load(const std::string& fileName, uint64_t maxBytes = kMaxPageBytes);
   // The same for the file `relPath` beneath `dir` (FileName: the directory's path and
   // `relPath`), which Save then replaces where it was found. A failed read gives
   // Unreadable; anything but Opened must not be saved.
-  plat::tOpenResult LoadBeneath(const plat::tDirectory& dir, const std::string& relPath);
+  plat::tOpenResult LoadBeneath(const plat::tDirectory& dir, const std::string& relPath,
+                                uint64_t maxBytes = kMaxPageBytes);
   // Writes every line followed by CR LF over the file that LoadBeneath found, in UTF-16 when
   // the file was read so; the page keeps its old bytes unless every byte was written. Throws
   // tFatalError naming the file and the reason, also for a document that LoadBeneath did
@@ -156,10 +159,10 @@ class tTxtFile {
  private:
   void Unlink(strrec* rec);
   int32_t ReplaceIn(strrec* rec, std::string_view fragment, std::string_view replacement);
-  // Throws TooLarge for a file bigger than gMaxPageBytes or the memory; whatever it throws,
+  // Throws TooLarge for a file bigger than `maxBytes` or the memory; whatever it throws,
   // the document is emptied first (its name kept).
-  bool ReadLines(plat::tInputFile& in);
-  bool ReadAllLines(plat::tInputFile& in);
+  bool ReadLines(plat::tInputFile& in, uint64_t maxBytes);
+  bool ReadAllLines(plat::tInputFile& in, uint64_t maxBytes);
 
   // The store behind the lines. Records come from blocks, and those of deleted lines are
   // used again; texts are copied into chunks that are freed all at once by Clear and the

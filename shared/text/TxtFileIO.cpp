@@ -12,30 +12,31 @@
 #include "TxtFile.h"
 #include "WholeFile.h"
 
-bool tTxtFile::Load(const std::string& fileName) {
+bool tTxtFile::Load(const std::string& fileName, uint64_t maxBytes) {
   Clear();
   FileName = fileName;
   plat::tInputFile in;
-  return in.Open(fileName) && ReadLines(in);
+  return in.Open(fileName) && ReadLines(in, maxBytes);
 }
 
-plat::tOpenResult tTxtFile::LoadBeneath(const plat::tDirectory& dir, const std::string& relPath) {
+plat::tOpenResult tTxtFile::LoadBeneath(const plat::tDirectory& dir, const std::string& relPath,
+                                        uint64_t maxBytes) {
   Clear();
   FileName = dir.Path() + relPath;
   plat::tInputFile in;
   plat::tFileSpot spot;
   const plat::tOpenResult opened = in.OpenBeneath(dir, relPath, spot);
   if (opened != plat::tOpenResult::Opened) return opened;
-  if (!ReadLines(in)) return plat::tOpenResult::Unreadable;
+  if (!ReadLines(in, maxBytes)) return plat::tOpenResult::Unreadable;
   Spot = std::move(spot);
   return opened;
 }
 
-bool tTxtFile::ReadLines(plat::tInputFile& in) {
+bool tTxtFile::ReadLines(plat::tInputFile& in, uint64_t maxBytes) {
   // A file bigger than a page may be, or than the memory holds, is never taken in part: the
   // document is emptied (its name kept) and the error ends the run.
   try {
-    return TooLargeIfOutOfMemory(FileName, [&] { return ReadAllLines(in); });
+    return TooLargeIfOutOfMemory(FileName, [&] { return ReadAllLines(in, maxBytes); });
   } catch (const tFatalError&) {
     const std::string name = FileName;
     Clear();
@@ -44,13 +45,13 @@ bool tTxtFile::ReadLines(plat::tInputFile& in) {
   }
 }
 
-bool tTxtFile::ReadAllLines(plat::tInputFile& in) {
+bool tTxtFile::ReadAllLines(plat::tInputFile& in, uint64_t maxBytes) {
   // The whole file is read straight into the text store, and each line's bytes are then
   // moved down over the line ends before it, so the store holds the texts one after the
   // other without their line ends.
   char* bytes = nullptr;
   const std::optional<std::string_view> read =
-      ReadWholeFile(in, FileName, [&](size_t have, size_t want) {
+      ReadWholeFile(in, FileName, maxBytes, [&](size_t have, size_t want) {
         if (have > 0) KeepRead(bytes + have);  // the bytes read so far are taken
         char* const room = ReadSpace(bytes, have, want);
         if (have == 0) bytes = room;

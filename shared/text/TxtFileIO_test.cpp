@@ -201,14 +201,15 @@ TEST(TxtFileSave, FailureNeverLosesThePage) {
   std::string path = dir.Path() + "page.htm";
   std::string old;
   for (int i = 0; i < 200000; ++i) old += "line\n";  // 1 MB, saved as 1.4 MB
-  const plat::tDirectory folder(dir.Path());
   for (const tSaveFault& c : cases) {
+    plat::tInjectedFault fault = c.Injected();
+    const plat::tDirectory folder(dir.Path(), plat::tNewFiles::UnnamedUntilComplete, &fault);
     WriteFileBytes(path, old);
     tTxtFile d;
     ASSERT_EQ(d.LoadBeneath(folder, "page.htm"), plat::tOpenResult::Opened);
     d.GoTop();
     d.InsertLine("stamp");
-    EXPECT_EQ(SaveFailure(d, c), ExpectedSaveError(c, path)) << c.Name;
+    EXPECT_EQ(SaveFailure(d), ExpectedSaveError(c, path)) << c.Name;
     EXPECT_TRUE(ReadFileBytes(path) == old) << c.Name;  // (too large for a readable diff)
     EXPECT_EQ(ListNames(dir.Path()), "page.htm") << c.Name;
   }

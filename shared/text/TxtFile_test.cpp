@@ -15,14 +15,12 @@ static void At(tTxtFile& d, int n) {
 }
 
 TEST(TxtFile, NewDocument) {
-  tFakeConsole console;
   tTxtFile d;
   EXPECT_EQ(d.Count(), 0);
   EXPECT_EQ(d.LineNo(), 0);
   EXPECT_EQ(d.FileName, "Untitled.Txt");
   EXPECT_FALSE(d.NextLine());
   EXPECT_EQ(d.GetLine(), "");
-  EXPECT_EQ(console.Out, "");  // the head record is a record: no error
 }
 
 TEST(TxtFile, HeadRecordIsPositionZero) {
@@ -124,12 +122,10 @@ TEST(TxtFile, DeleteLineBackThenNextLineContinues) {
 }
 
 TEST(TxtFile, LosingTheCurrentLineAndRecovering) {
-  tFakeConsole console;
   tTxtFile d;
   d.DeleteLine();  // head record of an empty document: no current line
   EXPECT_FALSE(d.HasCurrent());
   EXPECT_EQ(d.GetLine(), "");
-  EXPECT_EQ(console.Out, "");  // the document never talks to the user
   EXPECT_FALSE(d.NextLine());
   EXPECT_FALSE(d.PrevLine());
   EXPECT_FALSE(d.SkipForward(1));

@@ -1,12 +1,8 @@
 #include "WholeFile.h"
 
-#include <cstdint>
-
-#include "FileLines.h"
-
 std::optional<std::string_view> ReadWholeFile(plat::tInputFile& in, const std::string& path,
-                                              const tReadRoom& room) {
-  if (in.SizeAtOpen() > gMaxPageBytes) throw TooLarge(path);
+                                              uint64_t maxBytes, const tReadRoom& room) {
+  if (in.SizeAtOpen() > maxBytes) throw TooLarge(path);
   const size_t expected = static_cast<size_t>(in.SizeAtOpen());
   return TooLargeIfOutOfMemory(path, [&]() -> std::optional<std::string_view> {
     // One read asks a byte more than the file had when it was opened: fewer bytes than
@@ -20,7 +16,7 @@ std::optional<std::string_view> ReadWholeFile(plat::tInputFile& in, const std::s
       if (n < 0) return std::nullopt;
       const size_t got = static_cast<size_t>(n);
       have += got;
-      if (have > gMaxPageBytes) throw TooLarge(path);  // grown since it was opened
+      if (have > maxBytes) throw TooLarge(path);  // grown since it was opened
       if (got == 0 || (got < want && have == expected)) return std::string_view(bytes, have);
       // The rest of the room, or as much again as was read once it is full.
       want = got < want ? want - got : have;

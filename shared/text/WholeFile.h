@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <optional>
@@ -19,11 +20,10 @@
 using tReadRoom = std::function<char*(size_t have, size_t want)>;
 
 // Reads the rest of `in`, the file at `path`, into the memory that `room` gives: the bytes,
-// where `room` put them last, or nothing when a read failed. A file bigger than
-// gMaxPageBytes when it was opened, grown past it since, or too big for the memory, throws
-// TooLarge(path).
+// where `room` put them last, or nothing when a read failed. A file bigger than `maxBytes`
+// when it was opened, grown past it since, or too big for the memory, throws TooLarge(path).
 std::optional<std::string_view> ReadWholeFile(plat::tInputFile& in, const std::string& path,
-                                              const tReadRoom& room);
+                                              uint64_t maxBytes, const tReadRoom& room);
 
 // Returns what `work` returns; the memory running out meanwhile throws TooLarge(path), the
 // message of a page the program cannot hold.

@@ -47,7 +47,7 @@ TEST(ReadWholeFile, AFileComesWholeInOneRead) {
     plat::tInputFile in;
     ASSERT_TRUE(in.Open(dir.Path() + "f"));
     tCountedRoom room;
-    const auto read = ReadWholeFile(in, "f", room.Room());
+    const auto read = ReadWholeFile(in, "f", kMaxPageBytes, room.Room());
     ASSERT_TRUE(read.has_value());
     EXPECT_TRUE(*read == bytes) << bytes.size();
     EXPECT_EQ(room.Calls, 1) << bytes.size();
@@ -65,12 +65,13 @@ TEST(ReadWholeFile, AFileGrownSinceItWasOpenedIsReadWholeOrTooLarge) {
     plat::tInputFile in;
     ASSERT_TRUE(in.Open(path));
     std::ofstream(path, std::ios::binary | std::ios::app) << more;
-    tMaxPageBytes limit(overLimit ? first.size() + more.size() - 1 : first.size() + more.size());
+    const uint64_t limit = overLimit ? first.size() + more.size() - 1 : first.size() + more.size();
     tCountedRoom room;
     if (overLimit) {
-      EXPECT_EQ(ErrorOf([&] { ReadWholeFile(in, path, room.Room()); }), path + " is too large.");
+      EXPECT_EQ(ErrorOf([&] { ReadWholeFile(in, path, limit, room.Room()); }),
+                path + " is too large.");
     } else {
-      const auto read = ReadWholeFile(in, path, room.Room());
+      const auto read = ReadWholeFile(in, path, limit, room.Room());
       ASSERT_TRUE(read.has_value());
       EXPECT_TRUE(*read == first + more);
     }
@@ -83,9 +84,9 @@ TEST(ReadWholeFile, AFileOverTheLimitAtItsOpenIsTooLargeAndNotRead) {
   WriteFileBytes(path, std::string(100, 'x'));
   plat::tInputFile in;
   ASSERT_TRUE(in.Open(path));
-  tMaxPageBytes limit(99);
+  const uint64_t limit = 99;
   tCountedRoom room;
-  EXPECT_EQ(ErrorOf([&] { ReadWholeFile(in, path, room.Room()); }), path + " is too large.");
+  EXPECT_EQ(ErrorOf([&] { ReadWholeFile(in, path, limit, room.Room()); }), path + " is too large.");
   EXPECT_EQ(room.Calls, 0);
 }
 
@@ -109,6 +110,6 @@ TEST(ReadWholeFile, OnlyMemoryRunningOutMakesAFileTooLarge) {
   for (const auto& c : cases) {
     plat::tInputFile in;
     ASSERT_TRUE(in.Open(path));
-    EXPECT_EQ(ErrorOf([&] { ReadWholeFile(in, path, c.room); }), c.error) << c.name;
+    EXPECT_EQ(ErrorOf([&] { ReadWholeFile(in, path, kMaxPageBytes, c.room); }), c.error) << c.name;
   }
 }

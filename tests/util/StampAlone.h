@@ -4,14 +4,15 @@
 
 #include <string>
 
+#include "Context.h"
 #include "NavTable.h"
 #include "Problems.h"
 #include "StampRun.h"
 #include "TocReader.h"
 
-inline bool StampPageAlone(const std::string& helpDir, const std::string& href,
+inline bool StampPageAlone(const tContext& ctx, const std::string& helpDir, const std::string& href,
                            const TopicLink& next, const TopicLink& prev, const tNavText& texts) {
-  tProblems problems;
-  tStampRun run(helpDir, {}, problems);
+  tProblems problems(ctx);
+  tStampRun run(ctx, helpDir, {}, problems);
   return run.StampPage(href, next, prev, texts) != tStampOutcome::Skipped;
 }

@@ -76,13 +76,6 @@ std::string ListNames(const std::string& dir) {
   return out;
 }
 
-tFakeConsole::tFakeConsole() {
-  SetConsole(this);
-}
-tFakeConsole::~tFakeConsole() {
-  SetConsole(nullptr);
-}
-
 // Appends `text` to `to` with the platform's line ends turned into "\n".
 static void AppendWithLf(std::string& to, std::string_view text) {
   std::string_view end = plat::kConsoleLineEnd;
@@ -139,9 +132,8 @@ std::vector<std::string> DocLines(const tTxtFile& doc) {
   return lines;
 }
 
-std::string SaveFailure(tTxtFile& doc, const tSaveFault& fault) {
+std::string SaveFailure(tTxtFile& doc) {
   try {
-    plat::tInjectedFault injected(fault.Step, fault.Code, fault.BytesBefore);
     doc.Save();
   } catch (const tFatalError& e) {
     return e.what();

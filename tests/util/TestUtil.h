@@ -1,5 +1,6 @@
 // Helpers for the unit tests: a scratch directory removed afterwards, whole-file reads and
-// writes, and a console that records what a run prints and feeds what it reads.
+// writes, a console that records what a run prints and feeds what it reads, and a test's
+// own run context.
 #pragma once
 
 #include <deque>
@@ -8,6 +9,7 @@
 
 #include "CmdLine.h"
 #include "Console.h"
+#include "Context.h"
 #include "InjectedFault.h"
 #include "Platform.h"
 #include "TxtFile.h"
@@ -34,13 +36,11 @@ bool PathExists(const std::string& path);
 // Names in a directory, "." and ".." left out, sorted.
 std::string ListNames(const std::string& dir);
 
-// Installed for its lifetime as the console. Out and Err hold every byte written to standard
-// output and standard error, with the platform's line ends turned into "\n"; Input the lines
-// that reads return, then the end of input.
+// A console that records: Out and Err hold every byte written to standard output and
+// standard error, with the platform's line ends turned into "\n"; Input the lines that reads
+// return, then the end of input.
 class tFakeConsole : public tConsole {
  public:
-  tFakeConsole();
-  ~tFakeConsole() override;
   bool Write(std::string_view text) override;
   bool Flush() override { return !FailWrites; }
   tReadResult ReadLine(std::string& line) override;
@@ -54,6 +54,20 @@ class tFakeConsole : public tConsole {
   int Reads = 0;  // reads made, end of input included
   bool FailWrites = false;
   bool FailReads = false;
+};
+
+// What a tTestContext holds, made before the context that refers to it.
+struct tTestContextParts {
+  tFakeConsole OwnConsole;
+  plat::tStopFlag StopFlag;
+};
+
+// A test's own run context: the test's console (or one of its own, OwnConsole), a stop flag
+// that only the test asks (StopFlag.Ask), the programs' page limit and no fault. A test sets
+// MaxPageBytes or Fault as it needs.
+struct tTestContext : tTestContextParts, tContext {
+  tTestContext() : tContext{OwnConsole, StopFlag} {}
+  explicit tTestContext(tConsole& console) : tContext{console, StopFlag} {}
 };
 
 // The spot of the existing file `name` beneath `dir`, as OpenBeneath finds it: what a
@@ -72,9 +86,12 @@ struct tSaveFault {
   int Code;  // the system's error code
   size_t BytesBefore;
   const char* What;  // "Cannot write file" or "Cannot replace file"
+  // The fault, for the tDirectory the file is saved through.
+  plat::tInjectedFault Injected() const { return {Step, Code, BytesBefore}; }
 };
-// Saves `doc` while `fault` is in force. Gives the error's text, or "no error".
-std::string SaveFailure(tTxtFile& doc, const tSaveFault& fault);
+// Saves `doc`, loaded through a directory with a fault. Gives the error's text, or "no
+// error".
+std::string SaveFailure(tTxtFile& doc);
 // The text a save that fails so reports for `path`: the full path and the system's reason.
 std::string ExpectedSaveError(const tSaveFault& fault, const std::string& path);
 
