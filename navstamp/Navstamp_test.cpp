@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Errors.h"
 #include "Platform.h"
 #include "StrUtil.h"
 #include "TestUtil.h"
@@ -418,6 +420,38 @@ TEST(NavstampMain, ACheckNamesTheLanguageThePagesAreStampedIn) {
   console.Out.clear();
   EXPECT_EQ(NavstampMain(ctx, "navstamp -check -lang fra -path " + path), 0);
   EXPECT_EQ(console.Out.find("Pages are stamped"), std::string::npos) << console.Out;
+}
+
+// Two runs in one process, at the same time, each with its own context: a stop asked of one
+// ends that one, and each console gets its own run's lines only.
+TEST(NavstampMain, RunsWithTheirOwnContextsDoNotMeet) {
+  const std::vector<std::string> toc = {"<li><a href=\"a.htm\">A</a></li>",
+                                        "<li><a href=\"b.htm\">B</a></li>"};
+  tScopedTempDir going, stopped;
+  MakeHelpSet(going.Path(), toc, false);
+  MakeHelpSet(stopped.Path(), toc, false);
+  tFakeConsole goingConsole, stoppedConsole;
+  tTestContext goingCtx(goingConsole), stoppedCtx(stoppedConsole);
+  stoppedCtx.StopFlag.Ask(2);
+  int status = -1;
+  std::string stopLine;
+  std::thread other([&] {
+    try {
+      NavstampMain(stoppedCtx, "navstamp -y -path \"" + stopped.Path() + "\"");
+    } catch (const tStopped& e) {
+      stopLine = e.what();
+    }
+  });
+  status = NavstampMain(goingCtx, "navstamp -y -path \"" + going.Path() + "\"");
+  other.join();
+
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(ReadFileBytes(going.Path() + "a.htm").find("b.htm"), std::string::npos);
+  EXPECT_EQ(goingConsole.Out.find(stopped.Path()), std::string::npos) << goingConsole.Out;
+  EXPECT_EQ(stopLine, "Stopped after 0 of 2 pages; run again with -restamp to finish.");
+  EXPECT_EQ(ReadFileBytes(stopped.Path() + "a.htm"), "<html>\n<body>\n<p>A</p>\n</html>\n");
+  EXPECT_EQ(stoppedConsole.Out.find(going.Path()), std::string::npos) << stoppedConsole.Out;
+  EXPECT_NE(stoppedConsole.Out.find(stopped.Path()), std::string::npos) << stoppedConsole.Out;
 }
 
 }  // namespace
