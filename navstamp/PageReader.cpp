@@ -96,7 +96,9 @@ bool tPageReader::ReadText(plat::tInputFile& in, tOpenedPage& page) {
     return false;
   }
   in.Close();
-  page.Form = TextFormOf(*read);
+  // Most pages are plain text in saved form already, which one pass over their bytes tells.
+  const bool plain = IsSavedPlainText(*read);
+  page.Form = plain ? tTextForm::Bytes : TextFormOf(*read);
   if (page.Form == tTextForm::NotText) {
     problems_.Report(page.Path + " is not a text file.");
     return false;
@@ -106,7 +108,7 @@ bool tPageReader::ReadText(plat::tInputFile& in, tOpenedPage& page) {
     DecodeUtf16(bytes, page.Form, decoded_);
     bytes = decoded_;
   }
-  page.Text = SavedForm(bytes, saved_);
+  page.Text = plain ? bytes : SavedForm(bytes, saved_);
   page.AsSaved = page.Text.data() == bytes.data();
   if (page.Text.data() == read->data()) page.Room = std::span<char>(read_.data(), kTableRoom);
   return true;
