@@ -88,7 +88,7 @@ bool tPage::FindTag(std::string_view lowered, std::string_view exact, tLine& fou
 bool tPage::FindTagEnd(tLine line, size_t at, size_t& piece, size_t& close) const {
   for (size_t i = line.Piece, from = at + 1; i < pieces_.size();) {
     const std::string_view text = pieces_[i];
-    const size_t hit = text.find_first_of("<>", from);
+    const size_t hit = FindEither(text, '<', '>', from);
     if (hit == npos) {
       ++i;
       from = 0;
@@ -264,7 +264,7 @@ bool tPage::BeginsIdTag(tLine line) const {
     std::string tag;
     for (size_t i = line.Piece, at = line.At + open + 1; i < pieces_.size(); ++i, at = 0) {
       const std::string_view piece = pieces_[i];
-      const size_t end = piece.find_first_of("<>", at);
+      const size_t end = FindEither(piece, '<', '>', at);
       tag.append(piece.substr(at, end == npos ? npos : end - at));
       if (end != npos) break;
     }

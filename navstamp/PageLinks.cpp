@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform.h"
+#include "StrUtil.h"
 
 bool SplitInsidePath(std::string_view path, std::vector<std::string_view>& segments) {
   segments.clear();
@@ -30,7 +31,7 @@ namespace {
 // to (unlike "." and ".."), so that the page there would take its own relative links from a
 // folder too deep.
 bool HasEmptySegment(std::string_view path) {
-  path = path.substr(0, std::min(path.find_first_of("?#"), path.size()));
+  path = path.substr(0, std::min(FindEither(path, '?', '#'), path.size()));
   size_t start = 0;
   for (size_t end; (end = FindSeparator(path, start)) != std::string_view::npos; start = end + 1) {
     const std::string_view segment = path.substr(start, end - start);
@@ -104,7 +105,7 @@ bool HasScheme(std::string_view href) {
 }
 
 std::string_view PageFileOf(std::string_view href) {
-  return href.substr(0, std::min(href.find_first_of("?#"), href.size()));
+  return href.substr(0, std::min(FindEither(href, '?', '#'), href.size()));
 }
 
 std::string_view AnchorOf(std::string_view href) {

@@ -1,5 +1,7 @@
 #include "PageReader.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "FileLines.h"
@@ -86,9 +88,16 @@ bool tPageReader::ReadText(plat::tInputFile& in, tOpenedPage& page) {
   const std::optional<std::string_view> read =
       ReadWholeFile(in, page.Path, maxBytes_, [this](size_t have, size_t want) {
         // The buffer only grows, so that the next page finds room without a new allocation.
-        const size_t needed = kTableRoom + have + want;
-        if (read_.size() < needed) read_.resize(needed);
-        return read_.data() + kTableRoom;
+        const size_t needed = kTableRoom + kBoundary + have + want;
+        if (read_.size() < needed) {
+          const size_t before = TextStart();
+          read_.resize(needed);
+          // The new block's boundary may lie elsewhere: the bytes read so far follow it.
+          if (TextStart() != before) {
+            std::memmove(read_.data() + TextStart(), read_.data() + before, have);
+          }
+        }
+        return read_.data() + TextStart();
       });
   if (!read) {
     // Saving now would replace the page with the table alone.
@@ -96,7 +105,9 @@ bool tPageReader::ReadText(plat::tInputFile& in, tOpenedPage& page) {
     return false;
   }
   in.Close();
-  page.Form = TextFormOf(*read);
+  // Most pages are plain text in saved form already, which one pass over their bytes tells.
+  const bool plain = IsSavedPlainText(*read);
+  page.Form = plain ? tTextForm::Bytes : TextFormOf(*read);
   if (page.Form == tTextForm::NotText) {
     problems_.Report(page.Path + " is not a text file.");
     return false;
@@ -106,8 +117,15 @@ bool tPageReader::ReadText(plat::tInputFile& in, tOpenedPage& page) {
     DecodeUtf16(bytes, page.Form, decoded_);
     bytes = decoded_;
   }
-  page.Text = SavedForm(bytes, saved_);
+  page.Text = plain ? bytes : SavedForm(bytes, saved_);
   page.AsSaved = page.Text.data() == bytes.data();
-  if (page.Text.data() == read->data()) page.Room = std::span<char>(read_.data(), kTableRoom);
+  if (page.Text.data() == read->data()) {
+    page.Room = std::span<char>(read_.data() + TextStart() - kTableRoom, kTableRoom);
+  }
   return true;
+}
+
+size_t tPageReader::TextStart() const {
+  const uintptr_t room = reinterpret_cast<uintptr_t>(read_.data()) + kTableRoom;
+  return kTableRoom + (kBoundary - room % kBoundary) % kBoundary;
 }

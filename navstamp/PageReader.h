@@ -48,6 +48,10 @@ class tPageReader {
   bool OpenedOrReported(plat::tOpenResult opened, const plat::tInputFile& in,
                         const std::string& href, const std::string& path);
   bool ReadText(plat::tInputFile& in, tOpenedPage& page);
+  // Where a page's bytes begin in read_: at the first 4 KiB boundary with the table's room
+  // before it. Some processors copy a file into memory that begins a few bytes past such a
+  // boundary several times slower, and where the buffer lands is up to the allocator.
+  size_t TextStart() const;
 
   const plat::tDirectory& helpDir_;
   const uint64_t maxBytes_;
@@ -56,6 +60,7 @@ class tPageReader {
   // behind room for the table), the same in saved form when they differ, and the text of
   // a page in UTF-16 as UTF-8.
   static constexpr size_t kTableRoom = 4096;
+  static constexpr size_t kBoundary = 4096;
   std::string read_, saved_, decoded_;
 };
 

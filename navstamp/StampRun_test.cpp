@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "InjectedFault.h"
 #include "NavTableGolden.h"
 #include "OutputFile.h"
+#include "PageReader.h"
 #include "Platform.h"
 #include "StampAlone.h"
 #include "StrUtil.h"
@@ -293,6 +295,32 @@ TEST(StampPage, ASaveThatFailsKeepsThePage) {
 
 std::string SourceImage(const char* name) {
   return ReadFileBytes(std::string(NAVSTAMP_SOURCE_DIR) + "/" + name);
+}
+
+// Pages of every size, one after the other through one reader: each read whole, in saved
+// form, and a page already in that form read to a 4 KiB boundary with the table's room
+// right before it, also after the buffer grew for a bigger page.
+TEST(PageReader, ReadsEachPageWholeAtABoundaryWithRoomBeforeIt) {
+  tScopedTempDir dir;
+  const plat::tDirectory helpDir(dir.Path());
+  const tTestContext ctx;
+  tProblems problems(ctx, false);
+  tPageReader reader(helpDir, kMaxPageBytes, problems);
+  const std::string line = "<p>text</p>\r\n";
+  std::string big;
+  while (big.size() < 40000) big += line;
+  for (const std::string& bytes : {line, big, "a\nb\n"s, line + line}) {
+    WriteFileBytes(dir.Path() + "p.htm", bytes);
+    const std::optional<tOpenedPage> page = reader.Open("p.htm", nullptr);
+    ASSERT_TRUE(page);
+    std::string scratch;
+    EXPECT_EQ(page->Text, SavedForm(bytes, scratch));
+    if (!page->AsSaved) continue;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(page->Text.data()) % 4096, 0u);
+    EXPECT_EQ(page->Room.data() + page->Room.size(), page->Text.data());
+    EXPECT_GT(page->Room.size(), 0u);
+  }
+  EXPECT_EQ(problems.Total(), 0);
 }
 
 TEST(WriteButtonImages, WritesTheImagesByteForByte) {

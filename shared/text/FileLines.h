@@ -41,3 +41,8 @@ void ForEachFileLine(std::string_view bytes, OnLine&& onLine) {
 // already, the common case, which is told without looking at the lines one by one; else
 // builds the form in `scratch`.
 std::string_view SavedForm(std::string_view bytes, std::string& scratch);
+
+// True for the common page, told in one pass over its bytes: they hold no NUL and do not
+// begin with a UTF-16 mark, so TextFormOf gives tTextForm::Bytes, and they are in saved form,
+// so SavedForm gives them back as they are.
+bool IsSavedPlainText(std::string_view bytes);

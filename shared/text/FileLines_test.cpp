@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestUtil.h"
+#include "TextForm.h"
 #include "TxtFile.h"
 
 namespace {
@@ -94,22 +95,69 @@ TEST(SavedForm, IsWhatLoadAndSaveMakeOfAnyBytes) {
 }
 
 TEST(SavedForm, FindsALoneLfAnywhereInALongPage) {
-  // Lines of every length up to 70 in saved form: long enough for the block loop, with line
-  // ends at 62 of the 64 offsets within a block, and in the tail after the last block (2
-  // bytes long, then 58).
+  // Lines of every length up to 300 in saved form: long enough for the block loop, with line
+  // ends at every offset within a block of 256 bytes, and in the tail after the last block
+  // (of two lengths).
   std::string page;
-  for (int i = 0; i <= 70; ++i) page += std::string(static_cast<size_t>(i), 'x') + "\r\n";
-  for (const size_t size : {page.size(), page.size() - 5}) {
+  for (int i = 0; i <= 300; ++i) page += std::string(static_cast<size_t>(i), 'x') + "\r\n";
+  for (const size_t size : {page.size(), page.size() - 200}) {
     const std::string text = page.substr(0, page.rfind('\n', size - 1) + 1);
     std::string scratch;
     EXPECT_EQ(SavedForm(text, scratch).data(), text.data());
+    EXPECT_TRUE(IsSavedPlainText(text));
     for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', lf + 1)) {
       std::string broken = text;
       broken.erase(lf - 1, 1);  // the CR before this LF
       SCOPED_TRACE(lf);
       EXPECT_EQ(SavedForm(broken, scratch), text);
+      EXPECT_FALSE(IsSavedPlainText(broken));
     }
   }
+}
+
+TEST(IsSavedPlainText, IsTheFormAndTheSavedFormOfTheBytesAtOnce) {
+  // True exactly for bytes without a NUL that do not begin with a UTF-16 mark and that
+  // SavedForm hands back unchanged; TextFormOf then takes them as they are.
+  auto expected = [](const std::string& bytes) {
+    std::string scratch;
+    return bytes.find('\0') == std::string::npos && !bytes.starts_with("\xFF\xFE") &&
+           !bytes.starts_with("\xFE\xFF") && SavedForm(bytes, scratch).data() == bytes.data();
+  };
+  const Lines cases = {"",
+                       "a\r\n",
+                       "a\n",
+                       "a",
+                       std::string("\0\r\n", 3),
+                       std::string("a\0b\r\n", 5),
+                       std::string("a\r\n\0\r\n", 6),
+                       "\xFF\xFE"
+                       "a\r\n\r\n",
+                       "\xFE\xFF"
+                       "a\r\n\r\n",
+                       "\xFF\xFE\r\n",
+                       "\xFF"
+                       "a\r\n",
+                       "\x1A\r\n",
+                       "a\r\n\x1A\r\n"};
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    EXPECT_EQ(IsSavedPlainText(bytes), expected(bytes));
+    if (IsSavedPlainText(bytes)) {
+      EXPECT_EQ(TextFormOf(bytes), tTextForm::Bytes);
+    }
+  }
+  // A NUL anywhere in a long page in saved form: in each block and in the tail.
+  std::string page;
+  for (int i = 0; i <= 300; ++i) page += std::string(static_cast<size_t>(i % 37), 'x') + "\r\n";
+  ASSERT_TRUE(IsSavedPlainText(page));
+  for (size_t at = 0; at < page.size(); at += 7) {
+    std::string withNul = page;
+    withNul[at] = '\0';
+    EXPECT_FALSE(IsSavedPlainText(withNul)) << at;
+  }
+  std::string lastNul = page;
+  lastNul[lastNul.size() - 3] = '\0';
+  EXPECT_FALSE(IsSavedPlainText(lastNul));
 }
 
 }  // namespace

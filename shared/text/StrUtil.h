@@ -9,6 +9,14 @@
 // The offset (from 0) of the first occurrence of `fragment` in `text` at or after `from`;
 // npos when there is none. An empty fragment occurs nowhere.
 size_t ZeroBasedFind(std::string_view fragment, std::string_view text, size_t from = 0);
+// The offset of the first `a` or `b` in `text` at or after `from`; npos when there is none.
+// A plain loop: find_first_of calls memchr on its set once for every byte it passes.
+inline size_t FindEither(std::string_view text, char a, char b, size_t from = 0) {
+  for (size_t i = from; i < text.size(); ++i) {
+    if (text[i] == a || text[i] == b) return i;
+  }
+  return std::string_view::npos;
+}
 // True when `fragment` occurs in `text`; an empty fragment occurs nowhere.
 bool Contains(std::string_view fragment, std::string_view text);
 // True when `lowered` (a fragment in ASCII lower case) occurs in `text` lower-cased with one

@@ -40,6 +40,16 @@ TEST(StrUtil, ContainsAgreesWithAPlainFind) {
   }
 }
 
+// FindEither against find_first_of, from every start, past the end included.
+TEST(StrUtil, FindEitherAgreesWithFindFirstOf) {
+  for (const std::string_view text : {"", "<", "ab>c<d", "no marks", ">>"}) {
+    for (size_t from = 0; from <= text.size() + 1; ++from) {
+      EXPECT_EQ(FindEither(text, '<', '>', from), text.find_first_of("<>", from))
+          << text << " from " << from;
+    }
+  }
+}
+
 TEST(StrUtil, GroupedNumber) {
   const struct {
     long long n;
