@@ -447,11 +447,18 @@ TEST(NavstampMain, RunsWithTheirOwnContextsDoNotMeet) {
 
   EXPECT_EQ(status, 0);
   EXPECT_NE(ReadFileBytes(going.Path() + "a.htm").find("b.htm"), std::string::npos);
-  EXPECT_EQ(goingConsole.Out.find(stopped.Path()), std::string::npos) << goingConsole.Out;
+  // Each console names the help directory as the run made it absolute: by its own name.
+  const auto named = [](const std::string& out, const tScopedTempDir& dir) {
+    const std::string path = dir.Path().substr(0, dir.Path().size() - 1);
+    return out.find(path.substr(path.find_last_of("/\\") + 1) + plat::kPathSep) !=
+           std::string::npos;
+  };
+  EXPECT_FALSE(named(goingConsole.Out, stopped)) << goingConsole.Out;
+  EXPECT_TRUE(named(goingConsole.Out, going)) << goingConsole.Out;
   EXPECT_EQ(stopLine, "Stopped after 0 of 2 pages; run again with -restamp to finish.");
   EXPECT_EQ(ReadFileBytes(stopped.Path() + "a.htm"), "<html>\n<body>\n<p>A</p>\n</html>\n");
-  EXPECT_EQ(stoppedConsole.Out.find(going.Path()), std::string::npos) << stoppedConsole.Out;
-  EXPECT_NE(stoppedConsole.Out.find(stopped.Path()), std::string::npos) << stoppedConsole.Out;
+  EXPECT_FALSE(named(stoppedConsole.Out, going)) << stoppedConsole.Out;
+  EXPECT_TRUE(named(stoppedConsole.Out, stopped)) << stoppedConsole.Out;
 }
 
 }  // namespace
