@@ -1,5 +1,7 @@
 #include "FileLines.h"
 
+#include "TextForm.h"
+
 namespace {
 
 // Whether some LF among the `n` bytes from `b` has no CR right before it (the byte before
@@ -45,7 +47,7 @@ bool IsSavedForm(std::string_view bytes, bool nulToo) {
 
 bool IsSavedPlainText(std::string_view bytes) {
   // Bytes that begin with a UTF-16 mark are TextFormOf's to judge.
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return false;
+  if (Utf16MarkOf(bytes) != tTextForm::Bytes) return false;
   return IsSavedForm(bytes, true);
 }
 

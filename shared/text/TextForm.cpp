@@ -45,10 +45,15 @@ char32_t NextChar(std::string_view text, size_t i, size_t& length) {
 
 }  // namespace
 
+tTextForm Utf16MarkOf(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE")) return tTextForm::Utf16Le;
+  if (bytes.starts_with("\xFE\xFF")) return tTextForm::Utf16Be;
+  return tTextForm::Bytes;
+}
+
 tTextForm TextFormOf(std::string_view bytes) {
-  if (bytes.size() % 2 == 0 && bytes.size() >= 2) {
-    if (bytes.starts_with("\xFF\xFE")) return tTextForm::Utf16Le;
-    if (bytes.starts_with("\xFE\xFF")) return tTextForm::Utf16Be;
+  if (const tTextForm marked = Utf16MarkOf(bytes); marked != tTextForm::Bytes) {
+    if (bytes.size() % 2 == 0) return marked;
   }
   if (!std::memchr(bytes.data(), 0, bytes.size())) return tTextForm::Bytes;
   const size_t nuls = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\0'));

@@ -15,6 +15,8 @@ enum class tTextForm { Bytes, Utf16Le, Utf16Be, NotText };
 // mark has one in nearly every other byte of its markup); else Bytes. A stray NUL in a page
 // of text, as a generator writes for the character itself, leaves it text.
 tTextForm TextFormOf(std::string_view bytes);
+// The UTF-16 form whose byte-order mark `bytes` begin with; Bytes when they begin with none.
+tTextForm Utf16MarkOf(std::string_view bytes);
 
 inline bool IsUtf16(tTextForm form) {
   return form == tTextForm::Utf16Le || form == tTextForm::Utf16Be;
