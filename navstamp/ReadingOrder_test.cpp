@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Errors.h"
 #include "TestUtil.h"
 
 namespace {
@@ -97,6 +98,37 @@ TEST(ReadContentsOrder, ProblemsAreReported) {
   EXPECT_EQ(EntriesOf({{"c.html", "<html><a href=\"a.htm\">A</a>"}}, "div..x"),
             std::vector<std::string>{
                 "Loading c.html\nError: -select \"div..x\" is no CSS selector list.\n"});
+}
+
+}  // namespace
+
+namespace {
+
+// The file the reading order comes from is held to the run's page limit, toc.htm and a -toc
+// file alike: over it, the run ends naming the file; at it, the file is read.
+TEST(ReadingOrder, TheContentsFileIsHeldToTheRunsLimit) {
+  const std::string toc = "<ul id=\"expand\">\n<li><a href=\"a.htm\">A</a></li>\n</ul>\n";
+  for (const uint64_t limit : {toc.size() - 1, toc.size()}) {
+    for (const bool tocFile : {false, true}) {
+      SCOPED_TRACE(std::to_string(limit) + (tocFile ? " -toc" : " toc.htm"));
+      tScopedTempDir dir;
+      const std::string name = tocFile ? "order.htm" : "toc.htm";
+      WriteFileBytes(dir.Path() + name, toc);
+      const plat::tDirectory help(dir.Path());
+      tTestContext ctx;
+      ctx.MaxPageBytes = limit;
+      tProblems problems(ctx, false);
+      std::string error;
+      try {
+        const auto order = tocFile ? ReadContentsOrder(ctx, help, {name}, "", problems)
+                                   : ReadTocOrder(ctx, dir.Path(), problems);
+        EXPECT_TRUE(order && order->Pages == 1);
+      } catch (const tFatalError& e) {
+        error = e.what();
+      }
+      EXPECT_EQ(error, limit < toc.size() ? dir.Path() + name + " is too large." : "");
+    }
+  }
 }
 
 }  // namespace
